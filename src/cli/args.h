@@ -1,0 +1,12 @@
+// The argument scan: sorts every argument into a switch, a window ID, a
+// coordinate or a window name, checks the rules, and records what it found.
+#pragma once
+
+#include "run_settings.h"
+
+// False after the one message of the first broken rule.
+bool ScanArguments(int argc, char** argv, RunSettings& settings);
+// True when every character is a decimal digit (the empty text too).
+bool IsNumber(const char* text);
+bool IsParamSwitch(const char* text);
+bool IsPlainSwitch(const char* text);

@@ -1,0 +1,11 @@
+// The three ways the program reports on its command line, and its banner.
+#pragma once
+
+constexpr const char* kBanner = "Pixnab v1.2";
+
+// "\n%s\n": the message alone.
+void PrintMessage(const char* message);
+// "\n%s'%s'\n": the message and, in single quotes, the argument it is about.
+void PrintMessageQuoted(const char* message, const char* argument);
+// "\n%s%s\n": the message and the switch, unquoted.
+void PrintMessageWithSwitch(const char* message, const char* switchText);

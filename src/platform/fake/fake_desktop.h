@@ -1,0 +1,161 @@
+// The fake desktop: a working model of the Windows window manager, the
+// display, the GDI objects pixnab uses and the file calls, behind the same
+// Win32 declarations the program is compiled against on the host.
+//
+// Unit tests script it (windows in Z order, a foreground window, hidden,
+// minimised, child and hung windows, the display depth and its pixels,
+// failing calls) and inspect it afterwards (a journal of the calls made, the
+// pauses asked for, the device contexts, bitmaps and files still open).
+//
+// Start reading at Reset() and AddWindow(); every Win32 call in
+// ../win32_api.h has its model in fake_desktop.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../platform.h"
+
+namespace fake {
+
+// Forgets everything: no windows, no foreground window, a 1024x768 display
+// at 32 bits per pixel showing black, an empty journal, no failures set.
+void Reset();
+
+// ---- Windows ---------------------------------------------------------------
+
+// The model of one window.
+struct Window {
+  HWND handle = nullptr;
+  std::string title;
+  RECT rect = {0, 0, 0, 0};     // outer rectangle in screen coordinates
+  RECT normalRect = {0, 0, 0, 0};  // where SW_SHOWNORMAL puts it back
+  bool visible = true;
+  bool minimized = false;
+  bool maximized = false;
+  HWND parent = nullptr;        // non-null for a child window
+  bool hung = false;            // title request times out after its time-out
+  bool titleFails = false;      // title request fails at once
+};
+
+// Chained set-up of one window; converts to its handle.
+class WindowBuilder {
+ public:
+  explicit WindowBuilder(HWND handle) : handle_(handle) {}
+  WindowBuilder& Rect(LONG left, LONG top, LONG right, LONG bottom);
+  WindowBuilder& Hidden();
+  WindowBuilder& Minimized();  // WS_MINIMIZE set, parked at (-32000,-32000)
+  WindowBuilder& Hung();       // WM_GETTEXT times out (the wait is recorded)
+  WindowBuilder& TitleFails(); // WM_GETTEXT fails at once
+  WindowBuilder& Foreground(); // becomes the foreground window
+  HWND handle() const { return handle_; }
+  operator HWND() const { return handle_; }
+
+ private:
+  HWND handle_;
+};
+
+// Adds a top-level window below all existing ones, so windows added one
+// after another stand in Z order from the top down. Handles are above 65000,
+// as the command line expects of window IDs; `handle` picks one explicitly.
+WindowBuilder AddWindow(const std::string& title, HWND handle = nullptr);
+// Adds a child window of `parent` (not top-level, never in the window walk).
+WindowBuilder AddChildWindow(HWND parent, const std::string& title);
+
+// Takes the window away: its handle no longer names a window.
+void CloseWindow(HWND window);
+// Null clears the foreground window.
+void SetForeground(HWND window);
+HWND Foreground();
+// Null when the handle names no window.
+const Window* FindWindow(HWND window);
+// The top-level windows, highest first.
+std::vector<HWND> ZOrder();
+// The handle GetDesktopWindow gives.
+HWND DesktopWindow();
+// The handle as the window list prints it: its low 32 bits, signed.
+int32_t HandleId(HWND window);
+
+// ---- Display ---------------------------------------------------------------
+
+// Sets the display's size and depth (1, 4, 8, 16, 24 or 32 bits per pixel)
+// and blackens it. The virtual screen covers the display, with its top-left
+// corner at (originX, originY) in screen coordinates; the desktop window's
+// rectangle is (0, 0, width, height) when the origin is (0, 0).
+void SetDisplay(int width, int height, int bitsPerPixel, int originX = 0,
+                int originY = 0);
+int DisplayBitsPerPixel();
+// Screen pixels in 0xRRGGBB, in screen coordinates; writes outside the
+// display are ignored. What a capture reads back is DisplayColor(rgb).
+void SetPixel(int x, int y, uint32_t rgb);
+void FillRect(const RECT& area, uint32_t rgb);
+void FillScreen(const std::function<uint32_t(int x, int y)>& colorAt);
+// The colour the display really holds for rgb at its depth: exact at 24 and
+// 32 bits, 5-6-5 expanded at 16, the nearest palette entry at 8, 4 and 1.
+uint32_t DisplayColor(uint32_t rgb);
+// The colour table GetDIBits fills at 1, 4 and 8 bits (2, 16, 256 entries).
+const std::vector<RGBQUAD>& Palette(int bitsPerPixel);
+// Index of the palette entry nearest to rgb at that depth.
+int PaletteIndex(int bitsPerPixel, uint32_t rgb);
+
+// GetDIBits overwrites these header fields of the caller's header, as real
+// drivers may: biSizeImage with its own figure, biClrUsed and the two
+// pixels-per-metre fields with 0. Saving must put its own header back.
+
+// ---- Failures --------------------------------------------------------------
+
+// Makes the named call (a name of ../win32_api.h) fail: with nth 0 every
+// call from now on, else only the nth call from now on (1 = the next one).
+// A failing call does nothing and returns its failure value (null, 0, FALSE,
+// INVALID_HANDLE_VALUE).
+void FailCall(const std::string& name, int nth = 0);
+// Files may grow by at most this many bytes in all from now on; a WriteFile
+// that would pass the limit writes what fits and fails, like a full disk.
+void LimitDiskSpace(uint64_t bytes);
+
+// ---- Journal ---------------------------------------------------------------
+
+// Every call made, in order, as its name and its arguments in decimal,
+// separated by blanks: "ShowWindow 65544 3", "Sleep 20",
+// "SetForegroundWindow 65544". Handles appear as HandleId() numbers, texts
+// as they are. See fake_desktop.cpp for each call's arguments.
+const std::vector<std::string>& Journal();
+// The journal entries of one call only.
+std::vector<std::string> JournalOf(const std::string& name);
+// The entries of the given calls only, in the order they were made.
+std::vector<std::string> JournalOf(const std::vector<std::string>& names);
+int CallCount(const std::string& name);
+void ClearJournal();
+// The pauses asked for with Sleep, in ms, in order (never actually waited).
+std::vector<DWORD> Pauses();
+// Time-outs that title requests ran into, in ms (recorded, not waited for).
+std::vector<DWORD> TitleTimeouts();
+
+// ---- Ledger ----------------------------------------------------------------
+
+// Device contexts from CreateDCA, CreateCompatibleDC and GetDC not yet given
+// back with DeleteDC or ReleaseDC.
+int LiveDeviceContexts();
+// Bitmaps from CreateCompatibleBitmap not yet freed with DeleteObject. The
+// stock 1x1 bitmap that a zero-sized request gives does not count.
+int LiveBitmaps();
+// File handles from CreateFileA not yet closed.
+int OpenFiles();
+// Whether the bitmap is selected into a device context right now.
+bool IsSelected(HBITMAP bitmap);
+
+// ---- Time and interruption -------------------------------------------------
+
+// Called at every Sleep with the count of pauses so far (1 for the first),
+// before it returns; for instance to close a window during a timer run.
+void OnSleep(std::function<void(int pauseNumber)> hook);
+
+// Runs `run`, and ends it at the given pause, as Ctrl+C ends the process:
+// the Sleep never returns and the frames of `run` are abandoned without
+// unwinding (the program's frames hold nothing that needs it). Returns true
+// when it was interrupted, false when `run` returned by itself.
+bool RunUntilInterrupted(const std::function<void()>& run, int pauses);
+
+}  // namespace fake

@@ -1,0 +1,50 @@
+// The program's layer over the window manager: checking a window ID, finding
+// a window by part of its title, bringing a window to the front, and reading
+// (and reporting) its rectangle. The window walk, the title read and the
+// title test are shared with the window list.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+constexpr int kTitleBufferSize = 256;
+constexpr UINT kTitleTimeoutMs = 1000;
+
+// The two buffers of a title read: the title as the window has it, and the
+// copy that the title test lowercases.
+struct TitleBuffers {
+  char title[kTitleBufferSize];
+  char match[kTitleBufferSize];
+};
+
+// The walk over the top-level windows in Z order, highest first. It starts
+// at the top of the Z order, so it visits every window also when no window
+// has the input. Invisible windows are passed over.
+HWND FirstVisibleWindow();
+HWND NextVisibleWindow(HWND window);
+
+// Reads the window's title into buffers.title (at most 254 characters,
+// empty when the window does not answer in time) and copies it to
+// buffers.match.
+void ReadWindowTitle(HWND window, TitleBuffers& buffers);
+// Lowercases pattern and buffers.match in place (A to Z only) and answers
+// whether the title is not empty and contains the pattern.
+bool TitleMatches(char* pattern, TitleBuffers& buffers);
+
+// The window handle as the user sees it: its 32 bits, signed.
+int32_t WindowId(HWND window);
+HWND WindowFromId(int32_t id);
+
+bool IsValidWindowId(int32_t id);
+// The one visible window other than the foreground window whose title
+// contains pattern in any case of A to Z; null for none or several. The
+// pattern is lowercased in place.
+HWND FindWindowByTitle(char* pattern);
+// Restores the window if it is minimised, activates it, brings it to the
+// foreground, maximises it on request, and pauses for it to settle.
+void ActivateWindow(HWND window, bool maximize);
+// Reads the window's rectangle (the desktop's for the null handle) and, with
+// report on, prints the geometry report. False when the rectangle could not
+// be read (the window has gone away).
+bool QueryWindowRect(HWND window, RECT& rect, bool report);
