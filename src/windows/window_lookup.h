@@ -32,6 +32,9 @@ void ReadWindowTitle(HWND window, TitleBuffers& buffers);
 // whether the title is not empty and contains the pattern.
 bool TitleMatches(char* pattern, TitleBuffers& buffers);
 
+// Lowercases the letters A to Z in place; every other byte stays.
+void LowercaseAscii(char* text);
+
 // The window handle as the user sees it: its 32 bits, signed.
 int32_t WindowId(HWND window);
 HWND WindowFromId(int32_t id);

@@ -1,0 +1,85 @@
+#include "screen_capture.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+struct Span {
+  int64_t left, top, right, bottom;
+  bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// The virtual screen: the bounding box of all monitors. False when the
+// system can't tell.
+bool GetVirtualScreen(Span& screen) {
+  screen.left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  screen.top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  screen.right = screen.left + width;
+  screen.bottom = screen.top + height;
+  return width > 0 && height > 0;
+}
+
+Span Intersect(const Span& a, const Span& b) {
+  return {a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+          a.right < b.right ? a.right : b.right,
+          a.bottom < b.bottom ? a.bottom : b.bottom};
+}
+
+// Copies the area into the bitmap selected into memory. Only the part that
+// lies on the screen is copied, to its matching place, and the rest is made
+// black: some drivers return an all-black copy as soon as the source reaches
+// past the screen, and a maximised window always does by its frame.
+bool CopyScreenArea(HDC memory, HDC screen, const Span& area) {
+  int width = static_cast<int>(area.right - area.left);
+  int height = static_cast<int>(area.bottom - area.top);
+  Span screenSpan;
+  if (!GetVirtualScreen(screenSpan)) {
+    return BitBlt(memory, 0, 0, width, height, screen, static_cast<int>(area.left),
+                  static_cast<int>(area.top), SRCCOPY) != 0;
+  }
+  Span visible = Intersect(area, screenSpan);
+  bool whole = !visible.Empty() && visible.left == area.left && visible.top == area.top &&
+               visible.right == area.right && visible.bottom == area.bottom;
+  if (!whole && !PatBlt(memory, 0, 0, width, height, BLACKNESS)) return false;
+  if (visible.Empty()) return true;
+  return BitBlt(memory, static_cast<int>(visible.left - area.left),
+                static_cast<int>(visible.top - area.top),
+                static_cast<int>(visible.right - visible.left),
+                static_cast<int>(visible.bottom - visible.top), screen,
+                static_cast<int>(visible.left), static_cast<int>(visible.top),
+                SRCCOPY) != 0;
+}
+
+bool IsDrawableSize(const Span& area) {
+  int64_t width = area.right - area.left;
+  int64_t height = area.bottom - area.top;
+  return width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX;
+}
+
+}  // namespace
+
+int CaptureScreenArea(RECT area, HBITMAP& bitmap) {
+  HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  Span span = {area.left, area.top, area.right, area.bottom};
+  // An empty or inverted rectangle gets no bitmap: the graphics interface
+  // would hand back a 1x1 monochrome one and a 1x1 file would be written.
+  bool drawable = IsDrawableSize(span);
+  HBITMAP made = nullptr;
+  if (drawable) {
+    made = CreateCompatibleBitmap(screen, static_cast<int>(span.right - span.left),
+                                  static_cast<int>(span.bottom - span.top));
+  }
+  if (made == nullptr) printf("Error 1 ...");
+  if (SelectObject(memory, made) == nullptr) printf("Error 2 ...");
+  if (drawable && !CopyScreenArea(memory, screen, span)) printf("Error 3 ...");
+  bitmap = made;
+  // The bitmap is not selected back out first: deleting the context frees
+  // the selection, and the conversion needs it selected nowhere.
+  DeleteDC(screen);
+  DeleteDC(memory);
+  return 1;
+}

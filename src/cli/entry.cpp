@@ -1,0 +1,27 @@
+#include "entry.h"
+
+#include <cstdio>
+
+#include "args.h"
+#include "capture/image.h"
+#include "capture_run.h"
+#include "messages.h"
+#include "run_settings.h"
+#include "switches.h"
+
+static bool PrepareRun(int argc, char** argv, RunSettings& settings) {
+  if (argc <= 1) {
+    printf("%s\n", kBanner);
+    printf("%s\n", "Use '-?' for more info");
+    return true;
+  }
+  return ScanArguments(argc, argv, settings) && ProcessSwitches(argv, settings);
+}
+
+int RunPixnab(int argc, char** argv) {
+  RunSettings settings;
+  CxImage image(0);
+  if (PrepareRun(argc, argv, settings)) CaptureRun(argv, settings, image);
+  fflush(stdout);
+  return 0;
+}

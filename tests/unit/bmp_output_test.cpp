@@ -1,0 +1,270 @@
+// The picture path from the screen to the BMP file: layout at every display
+// depth, pixels, the rectangle rules, failing platform calls and saving.
+#include <cstring>
+
+#include "capture/image.h"
+#include "capture/screen_capture.h"
+#include "cli/capture_run.h"
+#include "test_support.h"
+
+namespace {
+
+using test::Le16;
+using test::Le32;
+
+uint32_t Pattern(int x, int y) {
+  return static_cast<uint32_t>((x * 37 + y * 11) & 0xFF) << 16 |
+         static_cast<uint32_t>((x * 5 + y * 91) & 0xFF) << 8 |
+         static_cast<uint32_t>((x ^ y) * 13 & 0xFF);
+}
+
+// Captures the desktop area (x1, y1)-(x2, y2) to screen.bmp and returns the
+// file, or "" when none was written; `printed` receives the output.
+std::string CaptureArea(int x1, int y1, int x2, int y2, std::string* printed = nullptr) {
+  RunSettings settings;
+  settings.coords[0] = x1;
+  settings.coords[1] = y1;
+  settings.coords[2] = x2;
+  settings.coords[3] = y2;
+  settings.coordCount = 4;
+  CxImage image;
+  test::Args args{};
+  std::string out = test::Output([&] { CaptureRun(args.argv(), settings, image); });
+  if (printed) *printed = out;
+  return test::FileExists("screen.bmp") ? test::ReadFile("screen.bmp") : "";
+}
+
+// The colour of the file's pixel (x, y), counted from the area's top-left
+// corner, as 0xRRGGBB.
+uint32_t FilePixel(const std::string& file, int x, int y) {
+  uint32_t offBits = Le32(file, 10);
+  int32_t width = static_cast<int32_t>(Le32(file, 18));
+  int32_t height = static_cast<int32_t>(Le32(file, 22));
+  uint32_t bits = Le16(file, 28);
+  uint32_t rowSize = (bits * width + 31) / 32 * 4;
+  size_t row = offBits + static_cast<size_t>(height - 1 - y) * rowSize;
+  if (bits == 24) {
+    size_t at = row + 3 * x;
+    return static_cast<uint8_t>(file[at + 2]) << 16 | static_cast<uint8_t>(file[at + 1]) << 8 |
+           static_cast<uint8_t>(file[at]);
+  }
+  uint8_t byte = static_cast<uint8_t>(file[row + x * bits / 8]);
+  uint32_t index = bits == 8 ? byte
+                   : bits == 4 ? (x % 2 == 0 ? byte >> 4 : byte & 0x0F)
+                               : (byte >> (7 - x % 8)) & 1;
+  size_t entry = 54 + 4 * index;
+  return static_cast<uint8_t>(file[entry + 2]) << 16 |
+         static_cast<uint8_t>(file[entry + 1]) << 8 | static_cast<uint8_t>(file[entry]);
+}
+
+struct LayoutCase {
+  int displayBits;
+  int width, height;
+  uint32_t fileBits, rowSize, entries, offBits, fileSize;
+};
+
+class BmpLayout : public test::DesktopTest,
+                  public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(BmpLayout, HeaderColourTableAndPixelsAreExact) {
+  const LayoutCase& c = GetParam();
+  fake::SetDisplay(1200, 800, c.displayBits);
+  fake::FillScreen(Pattern);
+  std::string file = CaptureArea(3, 5, 3 + c.width, 5 + c.height);
+  ASSERT_EQ(file.size(), c.fileSize);
+  EXPECT_EQ(file.substr(0, 2), "BM");
+  EXPECT_EQ(Le32(file, 2), c.fileSize);
+  EXPECT_EQ(Le32(file, 6), 0u);  // both reserved words
+  EXPECT_EQ(Le32(file, 10), c.offBits);
+  EXPECT_EQ(Le32(file, 14), 40u);
+  EXPECT_EQ(static_cast<int32_t>(Le32(file, 18)), c.width);
+  EXPECT_EQ(static_cast<int32_t>(Le32(file, 22)), c.height);
+  EXPECT_EQ(Le16(file, 26), 1u);
+  EXPECT_EQ(Le16(file, 28), c.fileBits);
+  EXPECT_EQ(Le32(file, 30), 0u);
+  EXPECT_EQ(Le32(file, 34), c.rowSize * c.height);
+  EXPECT_EQ(Le32(file, 38), 3780u);
+  EXPECT_EQ(Le32(file, 42), 3780u);
+  EXPECT_EQ(Le32(file, 46), c.entries);
+  EXPECT_EQ(Le32(file, 50), 0u);
+  if (c.entries != 0) {
+    const std::vector<RGBQUAD>& palette = fake::Palette(c.fileBits);
+    ASSERT_EQ(palette.size(), c.entries);
+    EXPECT_EQ(file.compare(54, 4 * c.entries,
+                           std::string(reinterpret_cast<const char*>(palette.data()),
+                                       4 * c.entries)),
+              0);
+  }
+  // Top row last in the file, bottom row first: checked at every pixel.
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      ASSERT_EQ(FilePixel(file, x, y), fake::DisplayColor(Pattern(3 + x, 5 + y)))
+          << "pixel " << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, BmpLayout,
+    ::testing::Values(
+        // A 32-bit display gives a 24-bit file without a colour table.
+        LayoutCase{32, 1024, 768, 24, 3072, 0, 54, 2359350},
+        LayoutCase{32, 1, 1, 24, 4, 0, 54, 58},
+        LayoutCase{24, 1001, 3, 24, 3004, 0, 54, 54 + 3004 * 3},
+        LayoutCase{16, 1001, 3, 24, 3004, 0, 54, 54 + 3004 * 3},
+        LayoutCase{8, 1001, 3, 8, 1004, 256, 1078, 1078 + 1004 * 3},
+        LayoutCase{4, 1001, 3, 4, 504, 16, 118, 118 + 504 * 3},
+        LayoutCase{1, 1001, 3, 1, 128, 2, 62, 62 + 128 * 3}));
+
+using CaptureTest = test::DesktopTest;
+
+TEST_F(CaptureTest, AreaPartlyOffScreenKeepsItsOnScreenPixels) {
+  fake::SetDisplay(100, 80, 32);
+  fake::FillScreen(Pattern);
+  RECT area = {-10, 70, 20, 90};  // 10 columns left of and 10 rows below the screen
+  HBITMAP bitmap = nullptr;
+  std::string printed = test::Output([&] { CaptureScreenArea(area, bitmap); });
+  EXPECT_EQ(printed, "");
+  CxImage image;
+  ASSERT_TRUE(image.CreateFromHBITMAP(bitmap));
+  ASSERT_TRUE(image.Save("part.bmp", kImageFormatBmp));
+  DeleteObject(bitmap);
+  std::string file = test::ReadFile("part.bmp");
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      bool onScreen = x >= 10 && y < 10;
+      uint32_t expected = onScreen ? Pattern(x - 10, 70 + y) : 0;
+      ASSERT_EQ(FilePixel(file, x, y), expected) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(CaptureTest, AreaWhollyOffScreenIsBlack) {
+  fake::SetDisplay(100, 80, 32);
+  fake::FillRect({0, 0, 100, 80}, 0xFFFFFF);
+  std::string file = CaptureArea(200, 200, 210, 205);
+  ASSERT_EQ(file.size(), 54u + 32 * 5);
+  EXPECT_EQ(file.substr(54), std::string(32 * 5, '\0'));
+}
+
+TEST_F(CaptureTest, EmptyOrInvertedAreaWritesNothing) {
+  for (auto area : {RECT{10, 10, 10, 30}, RECT{50, 10, 20, 30}, RECT{10, 40, 30, 20}}) {
+    fake::Reset();
+    std::string printed;
+    std::string file = CaptureArea(area.left, area.top, area.right, area.bottom, &printed);
+    EXPECT_EQ(printed, "Error 1 ...Error 2 ...");
+    EXPECT_EQ(file, "");
+    EXPECT_EQ(fake::CallCount("CreateCompatibleBitmap"), 0);
+    EXPECT_EQ(fake::LiveDeviceContexts(), 0);
+  }
+}
+
+TEST_F(CaptureTest, SizingRefusesBlocksBeyond32Bits) {
+  CxImage image;
+  // 24 bits: 65536 x 21845 rows of 196608 bytes is 4,294,901,760 bytes of
+  // pixels; with the headers the file would pass 4 GiB.
+  EXPECT_FALSE(image.Create(65536, 21846, 24));
+  EXPECT_FALSE(image.IsValid());
+  EXPECT_FALSE(image.Create(0, 10, 24));
+  EXPECT_FALSE(image.Create(10, 0, 24));
+  ASSERT_TRUE(image.Create(3, 2, 32));
+  EXPECT_EQ(image.Header().biBitCount, 24);
+  EXPECT_EQ(image.BlockSize(), 40u + 12 * 2);
+  // Sizing leaves black pixels behind, not leftover memory.
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(image.Pixels()), 24), std::string(24, '\0'));
+}
+
+TEST_F(CaptureTest, SavingReplacesAnExistingFileWhole) {
+  fake::SetDisplay(64, 48, 32);
+  fake::FillRect({0, 0, 64, 48}, 0x102030);
+  {
+    FILE* old = fopen("screen.bmp", "wb");
+    std::string junk(100000, 'x');
+    fwrite(junk.data(), 1, junk.size(), old);
+    fclose(old);
+  }
+  std::string file = CaptureArea(0, 0, 2, 2);
+  EXPECT_EQ(file.size(), 54u + 8 * 2);
+  EXPECT_EQ(FilePixel(file, 1, 1), 0x102030u);
+  EXPECT_EQ(test::ListFolder(), std::vector<std::string>{"screen.bmp"});
+}
+
+// Each failing call of a picture: what is printed, whether a file is
+// written and what it holds; nothing stays open and no temporary file stays.
+struct FailureCase {
+  const char* call;
+  const char* printed;
+  enum { kNoFile, kBlackFile, kOldFileKept } outcome;
+};
+
+class FailingCall : public test::DesktopTest,
+                    public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailingCall, PrintsItsMessagesAndLeaksNothing) {
+  const FailureCase& c = GetParam();
+  fake::SetDisplay(64, 48, 32);
+  fake::FillRect({0, 0, 64, 48}, 0xFFFFFF);
+  {
+    FILE* old = fopen("screen.bmp", "wb");
+    fputs("old", old);
+    fclose(old);
+  }
+  fake::FailCall(c.call);
+  std::string printed;
+  std::string file = CaptureArea(0, 0, 4, 2, &printed);
+  EXPECT_EQ(printed, c.printed);
+  switch (c.outcome) {
+    case FailureCase::kNoFile:
+    case FailureCase::kOldFileKept:
+      EXPECT_EQ(file, "old");
+      break;
+    case FailureCase::kBlackFile:
+      ASSERT_EQ(file.size(), 54u + 12 * 2);
+      EXPECT_EQ(file.substr(54), std::string(24, '\0'));
+      break;
+  }
+  EXPECT_EQ(test::ListFolder(), std::vector<std::string>{"screen.bmp"});
+  EXPECT_EQ(fake::LiveDeviceContexts(), 0);
+  EXPECT_EQ(fake::LiveBitmaps(), 0);
+  EXPECT_EQ(fake::OpenFiles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FailingCall,
+    ::testing::Values(
+        FailureCase{"CreateDCA", "Error 1 ...Error 2 ...Error 3 ...", FailureCase::kNoFile},
+        FailureCase{"CreateCompatibleDC", "Error 2 ...Error 3 ...", FailureCase::kBlackFile},
+        FailureCase{"CreateCompatibleBitmap", "Error 1 ...Error 2 ...", FailureCase::kNoFile},
+        FailureCase{"SelectObject", "Error 2 ...", FailureCase::kBlackFile},
+        FailureCase{"BitBlt", "Error 3 ...", FailureCase::kBlackFile},
+        FailureCase{"GetObjectA", "", FailureCase::kNoFile},
+        FailureCase{"GetDC", "", FailureCase::kBlackFile},
+        FailureCase{"GetDIBits", "", FailureCase::kBlackFile},
+        FailureCase{"CreateFileA", "", FailureCase::kOldFileKept},
+        FailureCase{"WriteFile", "", FailureCase::kOldFileKept},
+        FailureCase{"CloseHandle", "", FailureCase::kOldFileKept},
+        FailureCase{"MoveFileExA", "", FailureCase::kOldFileKept}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.call; });
+
+TEST_F(CaptureTest, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
+  {
+    FILE* old = fopen("screen.bmp", "wb");
+    fputs("old", old);
+    fclose(old);
+  }
+  fake::LimitDiskSpace(1000);
+  std::string file = CaptureArea(0, 0, 100, 100);
+  EXPECT_EQ(file, "old");
+  EXPECT_EQ(test::ListFolder(), std::vector<std::string>{"screen.bmp"});
+}
+
+TEST_F(CaptureTest, FolderThatDoesNotExistWritesNothingAndSaysNothing) {
+  RunSettings settings;
+  strcpy(settings.outputName, "missing/shot");
+  CxImage image;
+  test::Args args{};
+  EXPECT_EQ(test::Output([&] { CaptureRun(args.argv(), settings, image); }), "");
+  EXPECT_TRUE(test::ListFolder().empty());
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The capture run: output name and format, the target, the coordinate rule,
+// the timer with its numbered files, and the run's messages.
+#include <cstring>
+
+#include "cli/capture_run.h"
+#include "cli/entry.h"
+#include "test_support.h"
+
+namespace {
+
+using test::Le32;
+
+struct Run {
+  std::string printed;
+  std::vector<std::string> files;
+};
+
+// Runs the capture with the given settings; a timer run is stopped, as by
+// Ctrl+C, at its `pauses`-th pause.
+Run CaptureWith(RunSettings& settings, test::Args& args, int pauses = 0) {
+  CxImage image;
+  Run run;
+  run.printed = test::Output([&] {
+    if (pauses == 0) {
+      CaptureRun(args.argv(), settings, image);
+    } else {
+      EXPECT_TRUE(fake::RunUntilInterrupted(
+          [&] { CaptureRun(args.argv(), settings, image); }, pauses));
+    }
+  });
+  run.files = test::ListFolder();
+  return run;
+}
+
+struct NameCase {
+  const char* outputName;
+  bool jpegSwitch;
+  uint32_t intervalMs;
+  const char* printed;
+  std::vector<std::string> files;
+};
+
+class OutputName : public test::DesktopTest,
+                   public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(OutputName, ExtensionAndFormat) {
+  const NameCase& c = GetParam();
+  fake::SetDisplay(8, 4, 32);
+  RunSettings settings;
+  strcpy(settings.outputName, c.outputName);
+  settings.jpegOutput = c.jpegSwitch;
+  settings.intervalMs = c.intervalMs;
+  test::Args args{};
+  Run run = CaptureWith(settings, args, c.intervalMs ? 4 : 0);  // two cycles
+  EXPECT_EQ(run.printed, c.printed);
+  EXPECT_EQ(run.files, c.files);
+  for (const std::string& name : run.files) {
+    std::string bytes = test::ReadFile(name);
+    bool jpeg = name.size() > 4 && name.substr(name.size() - 4) != ".bmp";
+    if (jpeg) {
+      EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF") << name;
+    } else {
+      EXPECT_EQ(bytes.substr(0, 2), "BM") << name;
+    }
+  }
+}
+
+const char* const kTimerMessage = "\nHit <Ctrl>+C or <Strg>+C to stop...\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputName,
+    ::testing::Values(
+        NameCase{"screen", false, 0, "", {"screen.bmp"}},
+        NameCase{"test", false, 0, "", {"test.bmp"}},
+        NameCase{"test", true, 0, "", {"test.jpg"}},
+        NameCase{"test.jpg", false, 0, "", {"test.jpg"}},
+        NameCase{"test.bmp", true, 0, "", {"test.bmp"}},
+        NameCase{"Test.BMP", false, 0, "", {"Test.bmp"}},
+        NameCase{"test.jpeg", false, 0, "", {"test.jpeg"}},
+        NameCase{"test.JPEG", false, 0, "", {"test.jpeg"}},
+        NameCase{"test.jpeg", false, 5000, kTimerMessage, {"test_0001.jpg", "test_0002.jpg"}},
+        NameCase{"screen", false, 5000, kTimerMessage, {"screen_0001.bmp", "screen_0002.bmp"}},
+        NameCase{"shot_a", true, 5000, kTimerMessage, {"shot_a_0001.jpg", "shot_a_0002.jpg"}},
+        NameCase{"test.png", false, 0, "\nFileformat is not supported: '.png'\n", {}},
+        NameCase{"TEST.PNG", false, 0, "\nFileformat is not supported: '.png'\n", {}},
+        NameCase{"my.dir/shot", false, 0, "\nFileformat is not supported: '.dir/shot'\n", {}},
+        NameCase{"../shot", false, 0, "\nFileformat is not supported: './shot'\n", {}},
+        NameCase{"shot.", false, 0, "\nFileformat is not supported: '.'\n", {}}));
+
+using NameLength = test::DesktopTest;
+
+TEST_F(NameLength, NamesThatWouldNotFitAreRefused) {
+  struct Case {
+    std::string name;
+    uint32_t intervalMs;
+    bool refused;
+  } cases[] = {
+      {std::string(255, 'n'), 0, false},        // 255 + ".bmp" + NUL = 260
+      {std::string(256, 'n'), 0, true},
+      {std::string(255, 'n') + ".bmp", 0, false},
+      {std::string(244, 'n'), 1000, false},     // 244 + "_4294967295.bmp" + NUL
+      {std::string(245, 'n'), 1000, true},
+      {std::string(245, 'n') + ".jpeg", 1000, true},
+  };
+  for (const Case& c : cases) {
+    RunSettings settings;
+    strcpy(settings.outputName, c.name.c_str());
+    std::string printed = test::Output([&] { EXPECT_EQ(SettleOutputName(settings), !c.refused); });
+    if (c.refused) {
+      EXPECT_EQ(printed, "\nFilename is too long: '" + c.name + "'\n");
+    } else {
+      EXPECT_EQ(printed, "");
+      EXPECT_LT(strlen(settings.outputName), sizeof settings.outputName);
+    }
+  }
+}
+
+using CaptureRunTest = test::DesktopTest;
+
+TEST_F(CaptureRunTest, NoArgumentsPrintsTheBannerAndCapturesTheDesktop) {
+  fake::SetDisplay(16, 8, 32);
+  fake::FillRect({0, 0, 16, 8}, 0x336699);
+  test::Args args{};
+  std::string printed = test::Output([&] { EXPECT_EQ(RunPixnab(args.argc(), args.argv()), 0); });
+  EXPECT_EQ(printed, "Pixnab v1.2\nUse '-?' for more info\n");
+  std::string file = test::ReadFile("screen.bmp");
+  ASSERT_EQ(file.size(), 54u + 48 * 8);
+  EXPECT_EQ(Le32(file, 18), 16u);
+  EXPECT_EQ(file.substr(54, 3), "\x99\x66\x33");
+  EXPECT_EQ(fake::JournalOf("SetForegroundWindow"),
+            std::vector<std::string>{"SetForegroundWindow " +
+                                     std::to_string(fake::HandleId(fake::DesktopWindow()))});
+}
+
+TEST_F(CaptureRunTest, ExtensionMessageComesBeforeTheWindowSearch) {
+  test::Args args{"nomatch"};
+  RunSettings settings;
+  strcpy(settings.outputName, "x.png");
+  settings.windowNameArg = 1;
+  Run run = CaptureWith(settings, args);
+  EXPECT_EQ(run.printed, "\nFileformat is not supported: '.png'\n");
+  EXPECT_EQ(fake::CallCount("SendMessageTimeoutA"), 0);
+}
+
+TEST_F(CaptureRunTest, WindowNameFindsItsWindowAndCoordinatesCountFromItsCorner) {
+  fake::SetDisplay(200, 100, 32);
+  fake::FillScreen([](int x, int y) { return static_cast<uint32_t>(x << 8 | y); });
+  HWND console = fake::AddWindow("C:\\Windows\\cmd.exe - pixnab Editor").Foreground();
+  HWND editor = fake::AddWindow("Report - Editor").Rect(50, 20, 150, 90);
+  fake::AddWindow("report.txt").Rect(0, 0, 10, 10);
+  (void)console;
+  test::Args args{"EDITOR"};
+  RunSettings settings;
+  settings.windowNameArg = 1;
+  settings.coords[0] = 10;
+  settings.coords[1] = 5;
+  settings.coords[2] = 30;
+  settings.coords[3] = 9;
+  Run run = CaptureWith(settings, args);
+  EXPECT_EQ(run.printed, "");
+  EXPECT_EQ(settings.targetWindow, editor);
+  std::string file = test::ReadFile("screen.bmp");
+  EXPECT_EQ(Le32(file, 18), 20u);  // 60..80 across
+  EXPECT_EQ(Le32(file, 22), 4u);   // 25..29 down
+  // Bottom row first: its first pixel is (60, 28).
+  EXPECT_EQ(file.substr(54, 3), std::string("\x1C\x3C\x00", 3));
+}
+
+TEST_F(CaptureRunTest, CoordinatesWithX2ZeroAreIgnored) {
+  fake::SetDisplay(40, 30, 32);
+  RunSettings settings;
+  settings.coords[0] = 10;
+  settings.coords[1] = 10;
+  settings.coords[3] = 100;
+  test::Args args{};
+  CaptureWith(settings, args);
+  std::string file = test::ReadFile("screen.bmp");
+  EXPECT_EQ(Le32(file, 18), 40u);
+  EXPECT_EQ(Le32(file, 22), 30u);
+}
+
+TEST_F(CaptureRunTest, UnmatchedNameIsReportedOnlyWhenX1IsZero) {
+  fake::SetDisplay(600, 300, 32);
+  fake::AddWindow("Report - Editor");
+  fake::AddWindow("report.txt");
+  {
+    test::Args args{"RePort"};
+    RunSettings settings;
+    settings.windowNameArg = 1;
+    settings.coords[2] = 500;
+    settings.coords[3] = 200;
+    Run run = CaptureWith(settings, args);
+    EXPECT_EQ(run.printed, "\nCan't find unique window matches with 'report'\n");
+    EXPECT_TRUE(run.files.empty());
+  }
+  {
+    // With x1 given, the area is taken from the desktop instead.
+    test::Args args{"nothing"};
+    RunSettings settings;
+    settings.windowNameArg = 1;
+    settings.coords[0] = 10;
+    settings.coords[1] = 10;
+    settings.coords[2] = 500;
+    settings.coords[3] = 200;
+    fake::ClearJournal();
+    Run run = CaptureWith(settings, args);
+    EXPECT_EQ(run.printed, "");
+    std::string file = test::ReadFile("screen.bmp");
+    EXPECT_EQ(Le32(file, 18), 490u);
+    EXPECT_EQ(Le32(file, 22), 190u);
+    EXPECT_EQ(fake::CallCount("ShowWindow"), 0);
+    EXPECT_EQ(fake::Pauses(), std::vector<DWORD>{20});
+  }
+}
+
+TEST_F(CaptureRunTest, WindowIdIsTheTargetAndIsMaximisedOnRequest) {
+  HWND window = fake::AddWindow("Paint").Rect(10, 10, 50, 40).Minimized();
+  RunSettings settings;
+  settings.targetWindow = window;
+  settings.maximize = true;
+  test::Args args{};
+  CaptureWith(settings, args);
+  std::string id = std::to_string(fake::HandleId(window));
+  EXPECT_EQ(fake::JournalOf({"ShowWindow", "SetActiveWindow", "SetForegroundWindow", "Sleep"}),
+            (std::vector<std::string>{"ShowWindow " + id + " 1", "SetActiveWindow " + id,
+                                      "SetForegroundWindow " + id, "ShowWindow " + id + " 3",
+                                      "Sleep 50", "Sleep 50", "Sleep 20"}));
+  // The maximised window reaches past the screen by its frame; the file
+  // still holds the whole rectangle.
+  std::string file = test::ReadFile("screen.bmp");
+  EXPECT_EQ(Le32(file, 18), 1024u + 8);
+}
+
+TEST_F(CaptureRunTest, TimerNumbersEveryPictureAndPausesAfterEach) {
+  RunSettings settings;
+  settings.intervalMs = 5000;
+  settings.pictureNumber = 9998;
+  test::Args args{};
+  Run run = CaptureWith(settings, args, 6);
+  EXPECT_EQ(run.printed, kTimerMessage);
+  EXPECT_EQ(run.files,
+            (std::vector<std::string>{"screen_10000.bmp", "screen_9998.bmp", "screen_9999.bmp"}));
+  EXPECT_EQ(fake::Pauses(), (std::vector<DWORD>{20, 5000, 20, 5000, 20, 5000}));
+}
+
+TEST_F(CaptureRunTest, FailedPictureLeavesAGapInTheNumbers) {
+  fake::FailCall("CreateCompatibleBitmap", 2);
+  RunSettings settings;
+  settings.intervalMs = 1000;
+  test::Args args{};
+  Run run = CaptureWith(settings, args, 6);
+  EXPECT_EQ(run.printed, std::string(kTimerMessage) + "Error 1 ...Error 2 ...");
+  EXPECT_EQ(run.files, (std::vector<std::string>{"screen_0001.bmp", "screen_0003.bmp"}));
+}
+
+TEST_F(CaptureRunTest, TargetThatGoesAwayEndsTheRun) {
+  HWND window = fake::AddWindow("Viewer").Rect(0, 0, 20, 20);
+  fake::OnSleep([&](int pause) {
+    if (pause == 2) fake::CloseWindow(window);  // during the first interval
+  });
+  RunSettings settings;
+  settings.targetWindow = window;
+  settings.intervalMs = 1000;
+  test::Args args{};
+  Run run = CaptureWith(settings, args);
+  EXPECT_EQ(run.printed, std::string(kTimerMessage) + "\nWindow no longer exists...\n");
+  EXPECT_EQ(run.files, std::vector<std::string>{"screen_0001.bmp"});
+}
+
+TEST_F(CaptureRunTest, LongTimerRunLeaksNothing) {
+  fake::SetDisplay(32, 16, 32);
+  RunSettings settings;
+  settings.intervalMs = 1000;
+  test::Args args{};
+  Run run = CaptureWith(settings, args, 2 * 3000);
+  EXPECT_EQ(run.files.size(), 3000u);
+  EXPECT_EQ(run.files.back(), "screen_3000.bmp");
+  EXPECT_EQ(fake::LiveDeviceContexts(), 0);
+  EXPECT_EQ(fake::LiveBitmaps(), 0);
+  EXPECT_EQ(fake::OpenFiles(), 0);
+}
+
+}  // namespace
