@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"WriteFile", "", FailureCase::kOldFileKept},
         FailureCase{"CloseHandle", "", FailureCase::kOldFileKept},
         FailureCase{"MoveFileExA", "", FailureCase::kOldFileKept}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.call; });
+    [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.call; });
 
 TEST_F(CaptureTest, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
   {

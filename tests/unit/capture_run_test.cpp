@@ -10,16 +10,16 @@ namespace {
 
 using test::Le32;
 
-struct Run {
+struct RunResult {
   std::string printed;
   std::vector<std::string> files;
 };
 
 // Runs the capture with the given settings; a timer run is stopped, as by
 // Ctrl+C, at its `pauses`-th pause.
-Run CaptureWith(RunSettings& settings, test::Args& args, int pauses = 0) {
+RunResult CaptureWith(RunSettings& settings, test::Args& args, int pauses = 0) {
   CxImage image;
-  Run run;
+  RunResult run;
   run.printed = test::Output([&] {
     if (pauses == 0) {
       CaptureRun(args.argv(), settings, image);
@@ -51,7 +51,7 @@ TEST_P(OutputName, ExtensionAndFormat) {
   settings.jpegOutput = c.jpegSwitch;
   settings.intervalMs = c.intervalMs;
   test::Args args{};
-  Run run = CaptureWith(settings, args, c.intervalMs ? 4 : 0);  // two cycles
+  RunResult run = CaptureWith(settings, args, c.intervalMs ? 4 : 0);  // two cycles
   EXPECT_EQ(run.printed, c.printed);
   EXPECT_EQ(run.files, c.files);
   for (const std::string& name : run.files) {
@@ -105,6 +105,7 @@ TEST_F(NameLength, NamesThatWouldNotFitAreRefused) {
   for (const Case& c : cases) {
     RunSettings settings;
     strcpy(settings.outputName, c.name.c_str());
+    settings.intervalMs = c.intervalMs;
     std::string printed = test::Output([&] { EXPECT_EQ(SettleOutputName(settings), !c.refused); });
     if (c.refused) {
       EXPECT_EQ(printed, "\nFilename is too long: '" + c.name + "'\n");
@@ -137,7 +138,7 @@ TEST_F(CaptureRunTest, ExtensionMessageComesBeforeTheWindowSearch) {
   RunSettings settings;
   strcpy(settings.outputName, "x.png");
   settings.windowNameArg = 1;
-  Run run = CaptureWith(settings, args);
+  RunResult run = CaptureWith(settings, args);
   EXPECT_EQ(run.printed, "\nFileformat is not supported: '.png'\n");
   EXPECT_EQ(fake::CallCount("SendMessageTimeoutA"), 0);
 }
@@ -156,7 +157,7 @@ TEST_F(CaptureRunTest, WindowNameFindsItsWindowAndCoordinatesCountFromItsCorner)
   settings.coords[1] = 5;
   settings.coords[2] = 30;
   settings.coords[3] = 9;
-  Run run = CaptureWith(settings, args);
+  RunResult run = CaptureWith(settings, args);
   EXPECT_EQ(run.printed, "");
   EXPECT_EQ(settings.targetWindow, editor);
   std::string file = test::ReadFile("screen.bmp");
@@ -189,7 +190,7 @@ TEST_F(CaptureRunTest, UnmatchedNameIsReportedOnlyWhenX1IsZero) {
     settings.windowNameArg = 1;
     settings.coords[2] = 500;
     settings.coords[3] = 200;
-    Run run = CaptureWith(settings, args);
+    RunResult run = CaptureWith(settings, args);
     EXPECT_EQ(run.printed, "\nCan't find unique window matches with 'report'\n");
     EXPECT_TRUE(run.files.empty());
   }
@@ -203,7 +204,7 @@ TEST_F(CaptureRunTest, UnmatchedNameIsReportedOnlyWhenX1IsZero) {
     settings.coords[2] = 500;
     settings.coords[3] = 200;
     fake::ClearJournal();
-    Run run = CaptureWith(settings, args);
+    RunResult run = CaptureWith(settings, args);
     EXPECT_EQ(run.printed, "");
     std::string file = test::ReadFile("screen.bmp");
     EXPECT_EQ(Le32(file, 18), 490u);
@@ -236,7 +237,7 @@ TEST_F(CaptureRunTest, TimerNumbersEveryPictureAndPausesAfterEach) {
   settings.intervalMs = 5000;
   settings.pictureNumber = 9998;
   test::Args args{};
-  Run run = CaptureWith(settings, args, 6);
+  RunResult run = CaptureWith(settings, args, 6);
   EXPECT_EQ(run.printed, kTimerMessage);
   EXPECT_EQ(run.files,
             (std::vector<std::string>{"screen_10000.bmp", "screen_9998.bmp", "screen_9999.bmp"}));
@@ -248,7 +249,7 @@ TEST_F(CaptureRunTest, FailedPictureLeavesAGapInTheNumbers) {
   RunSettings settings;
   settings.intervalMs = 1000;
   test::Args args{};
-  Run run = CaptureWith(settings, args, 6);
+  RunResult run = CaptureWith(settings, args, 6);
   EXPECT_EQ(run.printed, std::string(kTimerMessage) + "Error 1 ...Error 2 ...");
   EXPECT_EQ(run.files, (std::vector<std::string>{"screen_0001.bmp", "screen_0003.bmp"}));
 }
@@ -262,7 +263,7 @@ TEST_F(CaptureRunTest, TargetThatGoesAwayEndsTheRun) {
   settings.targetWindow = window;
   settings.intervalMs = 1000;
   test::Args args{};
-  Run run = CaptureWith(settings, args);
+  RunResult run = CaptureWith(settings, args);
   EXPECT_EQ(run.printed, std::string(kTimerMessage) + "\nWindow no longer exists...\n");
   EXPECT_EQ(run.files, std::vector<std::string>{"screen_0001.bmp"});
 }
@@ -272,7 +273,7 @@ TEST_F(CaptureRunTest, LongTimerRunLeaksNothing) {
   RunSettings settings;
   settings.intervalMs = 1000;
   test::Args args{};
-  Run run = CaptureWith(settings, args, 2 * 3000);
+  RunResult run = CaptureWith(settings, args, 2 * 3000);
   EXPECT_EQ(run.files.size(), 3000u);
   EXPECT_EQ(run.files.back(), "screen_3000.bmp");
   EXPECT_EQ(fake::LiveDeviceContexts(), 0);

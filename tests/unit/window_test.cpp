@@ -13,7 +13,7 @@ std::string Id(HWND window) { return std::to_string(fake::HandleId(window)); }
 // A console in front, an editor and a text file behind it, one of them
 // minimised, a hidden window, a window without a title and a child window.
 class WindowTest : public test::DesktopTest {
- protected:
+ public:
   void SetUp() override {
     test::DesktopTest::SetUp();
     BuildScene();
@@ -30,8 +30,8 @@ class WindowTest : public test::DesktopTest {
   }
 
   HWND Find(const char* pattern) {
-    std::vector<char> text(pattern, pattern + strlen(pattern) + 1);
-    return FindWindowByTitle(text.data());
+    std::vector<char> copy(pattern, pattern + strlen(pattern) + 1);
+    return FindWindowByTitle(copy.data());
   }
 
   HWND console, editor, text, hidden, untitled, child;
