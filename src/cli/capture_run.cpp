@@ -97,7 +97,7 @@ bool TakePicture(RunSettings& settings, CxImage& image, size_t numberPosition) {
   ActivateWindow(settings.targetWindow, settings.maximize);
   RECT rect = {0, 0, 0, 0};
   if (!QueryWindowRect(settings.targetWindow, rect, false)) {
-    PrintMessage("Window no longer exists...");
+    PrintMessage(kWindowGone);
     return false;
   }
   ApplyCoordinates(settings, rect);

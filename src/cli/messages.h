@@ -2,6 +2,8 @@
 #pragma once
 
 constexpr const char* kBanner = "Pixnab v1.2";
+// A window given by name or ID that has been closed since.
+constexpr const char* kWindowGone = "Window no longer exists...";
 
 // "\n%s\n": the message alone.
 void PrintMessage(const char* message);

@@ -13,7 +13,10 @@
 
 namespace test {
 
-Args::Args(std::initializer_list<std::string> args) {
+Args::Args(std::initializer_list<std::string> args)
+    : Args(std::vector<std::string>(args)) {}
+
+Args::Args(const std::vector<std::string>& args) {
   storage_.push_back("pixnab.exe");
   storage_.insert(storage_.end(), args.begin(), args.end());
   for (const std::string& text : storage_) {

@@ -17,6 +17,7 @@ namespace test {
 class Args {
  public:
   Args(std::initializer_list<std::string> args);
+  explicit Args(const std::vector<std::string>& args);
   int argc() const { return static_cast<int>(pointers_.size()) - 1; }
   char** argv() { return pointers_.data(); }
   std::string operator[](int index) const { return storage_[index]; }

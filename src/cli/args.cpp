@@ -1,0 +1,148 @@
+#include "args.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "messages.h"
+#include "windows/window_lookup.h"
+
+namespace {
+
+// All-digit arguments up to this value are coordinates, above it window IDs.
+constexpr int32_t kLargestCoordinate = 65000;
+
+constexpr const char* kParamSwitches[] = {
+    "-o", "-outfile", "-s", "-show", "-t", "-time",
+};
+
+constexpr const char* kPlainSwitches[] = {
+    "-e", "-exmpl", "-x", "-l", "-list", "-h", "-help",
+    "-?", "-i", "-info", "-m", "-maxi", "-j", "-jpg",
+};
+
+template <size_t N>
+bool IsInTable(const char* text, const char* const (&table)[N]) {
+  for (const char* entry : table) {
+    if (strcmp(text, entry) == 0) return true;
+  }
+  return false;
+}
+
+// The value of an all-digit text; a value too large for 32 signed bits
+// stands for the largest one instead of wrapping round.
+int32_t DigitsValue(const char* digits) {
+  int32_t value = 0;
+  for (; *digits != '\0'; ++digits) {
+    int32_t digit = *digits - '0';
+    if (value > (INT32_MAX - digit) / 10) return INT32_MAX;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+bool IsCoordinate(const char* text) {
+  return IsNumber(text) && DigitsValue(text) <= kLargestCoordinate;
+}
+
+bool RecordSwitch(int argc, char** argv, int32_t& j, RunSettings& settings) {
+  const char* text = argv[j];
+  bool param = IsParamSwitch(text);
+  if (!param && !IsPlainSwitch(text)) {
+    PrintMessage("Invalid switch...");
+    return false;
+  }
+  if (settings.switchCount == kMaxSwitches) {
+    PrintMessage("Invalid number of switches...");
+    return false;
+  }
+  settings.switchArgs[settings.switchCount++] = j;
+  if (!param) return true;
+  if (j + 1 >= argc) {
+    PrintMessageQuoted("Parameter expected after ", text);
+    return false;
+  }
+  if (argv[j + 1][0] == '-') {
+    PrintMessageQuoted("No switch allowed after ", text);
+    return false;
+  }
+  ++j;  // the parameter belongs to its switch and is not sorted
+  return true;
+}
+
+bool RecordWindowId(int32_t id, RunSettings& settings) {
+  // Checked before validity: a second ID is refused whether or not it exists.
+  if (settings.targetWindow != nullptr || settings.windowNameArg != 0) {
+    PrintMessage("Only one ID or searchstring is allowed!");
+    return false;
+  }
+  if (!IsValidWindowId(id)) {
+    PrintMessage("No valid ID...");
+    return false;
+  }
+  settings.targetWindow = WindowFromId(id);
+  return true;
+}
+
+// The first three coordinates each need another coordinate right behind
+// them, so the four always come as one complete group.
+bool RecordCoordinate(int argc, char** argv, int32_t j, int32_t value,
+                      RunSettings& settings) {
+  if (settings.coordCount == kMaxCoords) {
+    PrintMessage("Invalid number of coordinates...");
+    return false;
+  }
+  if (settings.coordCount < kMaxCoords - 1 && (j + 1 >= argc || !IsCoordinate(argv[j + 1]))) {
+    PrintMessageQuoted("Another coordinate expected after ", argv[j]);
+    return false;
+  }
+  settings.coords[settings.coordCount++] = value;
+  return true;
+}
+
+bool RecordNumber(int argc, char** argv, int32_t j, RunSettings& settings) {
+  int32_t value = DigitsValue(argv[j]);
+  if (value > kLargestCoordinate) return RecordWindowId(value, settings);
+  return RecordCoordinate(argc, argv, j, value, settings);
+}
+
+bool RecordWindowName(int32_t j, RunSettings& settings) {
+  if (settings.windowNameArg != 0) {
+    PrintMessage("Invalid number of given strings...");
+    return false;
+  }
+  if (settings.targetWindow != nullptr) {
+    PrintMessage("Invalid given parameters...");
+    return false;
+  }
+  settings.windowNameArg = j;
+  return true;
+}
+
+}  // namespace
+
+bool IsNumber(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text < '0' || *text > '9') return false;
+  }
+  return true;
+}
+
+bool IsParamSwitch(const char* text) { return IsInTable(text, kParamSwitches); }
+
+bool IsPlainSwitch(const char* text) { return IsInTable(text, kPlainSwitches); }
+
+bool ScanArguments(int argc, char** argv, RunSettings& settings) {
+  for (int32_t j = 1; j < argc; ++j) {
+    bool accepted;
+    if (argv[j][0] == '-') {
+      accepted = RecordSwitch(argc, argv, j, settings);
+    } else if (IsNumber(argv[j])) {
+      accepted = RecordNumber(argc, argv, j, settings);
+    } else {
+      accepted = RecordWindowName(j, settings);
+    }
+    if (!accepted) return false;
+  }
+  return true;
+}
