@@ -1,0 +1,146 @@
+// JPEG output through TurboJPEG, set up as libjpeg-turbo's own
+// `cjpeg -quality N` does: 4:2:0 chroma subsampling and the accurate integer
+// DCT, so that a file decodes to the very pixels cjpeg's file of the same BMP
+// decodes to.
+//
+// A 24-bit image is compressed straight from its bottom-up B,G,R rows in the
+// block. Palette images are first expanded through their colour table, since
+// the codec takes only direct colour.
+#include "capture/jpeg.h"
+
+#include <turbojpeg.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+#include "capture/image.h"
+
+namespace {
+
+// Below quality 96 TurboJPEG picks the fast DCT unless told otherwise;
+// cjpeg's default is the accurate one.
+constexpr int kJpegFlags = TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT;
+constexpr uint32_t kBgrBytes = 3;
+
+struct BgrRows {
+  const uint8_t* bottomRow;
+  int width;
+  int pitch;
+  int height;
+};
+
+bool Compress(const BgrRows& rows, int quality, JpegData& out) {
+  tjhandle handle = tjInitCompress();
+  if (handle == nullptr) {
+    return false;
+  }
+  unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+  int result = tjCompress2(handle, rows.bottomRow, rows.width, rows.pitch,
+                           rows.height, TJPF_BGR, &bytes, &size, TJSAMP_420,
+                           quality, kJpegFlags);
+  tjDestroy(handle);
+  if (result != 0 || bytes == nullptr) {
+    tjFree(bytes);
+    return false;
+  }
+  out.bytes = bytes;
+  out.size = size;
+  return true;
+}
+
+// Pixel x of a row of palette indices, 1, 4 or 8 bits each, the leftmost
+// pixel in the high bits of its byte.
+uint32_t PaletteIndex(const uint8_t* row, uint32_t x, uint32_t bits) {
+  switch (bits) {
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 0x01;
+    case 4:
+      return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
+    default:
+      return row[x];
+  }
+}
+
+void ExpandRow(const CxImage& image, const uint8_t* row, uint8_t* bgr) {
+  const RGBQUAD* table = image.ColorTable();
+  uint32_t bits = image.Header().biBitCount;
+  uint32_t width = static_cast<uint32_t>(image.Header().biWidth);
+  for (uint32_t x = 0; x < width; ++x) {
+    const RGBQUAD& colour = table[PaletteIndex(row, x, bits)];
+    bgr[0] = colour.rgbBlue;
+    bgr[1] = colour.rgbGreen;
+    bgr[2] = colour.rgbRed;
+    bgr += kBgrBytes;
+  }
+}
+
+// The palette image as B,G,R rows, still bottom row first; null without
+// memory. The caller frees it with std::free.
+uint8_t* ExpandThroughColorTable(const CxImage& image, size_t pitch) {
+  size_t height = static_cast<size_t>(image.Header().biHeight);
+  uint8_t* bgr = static_cast<uint8_t*>(std::malloc(pitch * height));
+  if (bgr == nullptr) {
+    return nullptr;
+  }
+  for (size_t y = 0; y < height; ++y) {
+    ExpandRow(image, image.Pixels() + y * image.RowSize(), bgr + y * pitch);
+  }
+  return bgr;
+}
+
+// LONG is long on Windows and int32_t on the host; the codec takes int.
+int Width(const CxImage& image) { return static_cast<int>(image.Header().biWidth); }
+int Height(const CxImage& image) { return static_cast<int>(image.Header().biHeight); }
+
+bool IsPaletteDepth(uint32_t bits) { return bits == 1 || bits == 4 || bits == 8; }
+
+// Only what sizing makes is taken: a positive size (rows bottom-up), and a
+// colour table of 2, 16 or 256 entries at 1, 4 and 8 bits.
+bool IsEncodable(const CxImage& image) {
+  if (!image.IsValid()) {
+    return false;
+  }
+  const BITMAPINFOHEADER& header = image.Header();
+  if (header.biWidth <= 0 || header.biHeight <= 0 ||
+      header.biWidth > INT_MAX / static_cast<int32_t>(kBgrBytes)) {
+    return false;
+  }
+  uint32_t bits = header.biBitCount;
+  if (bits == 24) {
+    return image.RowSize() <= INT_MAX;
+  }
+  return IsPaletteDepth(bits) && image.ColorEntries() == (1u << bits);
+}
+
+bool EncodePalette(const CxImage& image, int quality, JpegData& out) {
+  int pitch = Width(image) * static_cast<int>(kBgrBytes);
+  uint8_t* bgr = ExpandThroughColorTable(image, static_cast<size_t>(pitch));
+  if (bgr == nullptr) {
+    return false;
+  }
+  bool encoded = Compress({bgr, Width(image), pitch, Height(image)}, quality, out);
+  std::free(bgr);
+  return encoded;
+}
+
+}  // namespace
+
+bool EncodeJpeg(const CxImage& image, int quality, JpegData& out) {
+  out = JpegData{};
+  if (!IsEncodable(image)) {
+    return false;
+  }
+  if (image.Header().biBitCount != 24) {
+    return EncodePalette(image, quality, out);
+  }
+  BgrRows rows{image.Pixels(), Width(image), static_cast<int>(image.RowSize()),
+               Height(image)};
+  return Compress(rows, quality, out);
+}
+
+void FreeJpeg(JpegData& data) {
+  tjFree(data.bytes);
+  data = JpegData{};
+}
