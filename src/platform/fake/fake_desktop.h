@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ int PaletteIndex(int bitsPerPixel, uint32_t rgb);
 // call from now on, else only the nth call from now on (1 = the next one).
 // A failing call does nothing and returns its failure value (null, 0, FALSE,
 // INVALID_HANDLE_VALUE).
+// Only CloseHandle, made to fail, still releases the handle, as close(2)
+// does after an I/O error.
 void FailCall(const std::string& name, int nth = 0);
 // Files may grow by at most this many bytes in all from now on; a WriteFile
 // that would pass the limit writes what fits and fails, like a full disk.
@@ -126,6 +129,9 @@ const std::vector<std::string>& Journal();
 std::vector<std::string> JournalOf(const std::string& name);
 // The entries of the given calls only, in the order they were made.
 std::vector<std::string> JournalOf(const std::vector<std::string>& names);
+// The same for a braced list of names, JournalOf({"Sleep", "ShowWindow"}),
+// which would otherwise be ambiguous.
+std::vector<std::string> JournalOf(std::initializer_list<const char*> names);
 int CallCount(const std::string& name);
 void ClearJournal();
 // The pauses asked for with Sleep, in ms, in order (never actually waited).

@@ -1,0 +1,140 @@
+// The fake desktop's state, shared by its files (fake_desktop.cpp: journal,
+// failures, time; fake_windows.cpp; fake_display.cpp; fake_gdi.cpp;
+// fake_files.cpp). Not part of what tests see: they use fake_desktop.h.
+#pragma once
+
+#include <csetjmp>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "fake_desktop.h"
+
+namespace fake {
+namespace detail {
+
+enum class DcKind { kScreen, kWindow, kMemory };  // CreateDCA, GetDC, CreateCompatibleDC
+
+struct DeviceContext {
+  DcKind kind = DcKind::kScreen;
+  intptr_t bitmap = 0;  // the selected bitmap of a memory DC
+};
+
+// Pixels are 0xRRGGBB, already reduced to the bitmap's depth. Storage comes
+// with the first write of a colour other than black, and never for bitmaps
+// above kMaxStoredPixels, which stay black: the program may create big
+// bitmaps without the tests paying for them.
+struct Bitmap {
+  int width = 0;
+  int height = 0;
+  int bits = 1;
+  std::vector<uint32_t> pixels;  // empty: all black
+};
+constexpr int64_t kMaxStoredPixels = int64_t{1} << 26;
+
+struct OpenFile {
+  int fd = -1;
+  DWORD share = 0;
+};
+
+struct FailRule {
+  std::string name;
+  int nth = 0;   // 0: every call
+  int seen = 0;  // calls of that name since the rule was set
+};
+
+struct State {
+  // Windows. zOrder holds the top-level windows, highest first; children
+  // lists the children of each window, highest first.
+  std::map<intptr_t, Window> windows;
+  std::vector<HWND> zOrder;
+  std::map<intptr_t, std::vector<HWND>> children;
+  intptr_t nextWindow = 0x20002;
+  HWND foreground = nullptr;
+  HWND active = nullptr;
+  Window desktop;
+
+  // Display: pixels of the virtual screen, row by row, reduced to its depth.
+  int width = 1024;
+  int height = 768;
+  int bits = 32;
+  int originX = 0;
+  int originY = 0;
+  std::vector<uint32_t> screen;
+
+  // GDI objects; the stock bitmap lives in `bitmaps` too.
+  std::map<intptr_t, DeviceContext> dcs;
+  std::map<intptr_t, Bitmap> bitmaps;
+  intptr_t nextDc = 0x01000004;
+  intptr_t nextBitmap = 0x05000004;
+
+  // Files.
+  std::map<intptr_t, OpenFile> files;
+  intptr_t nextFile = 0x70000004;
+  uint64_t diskSpace = UINT64_MAX;
+
+  // Journal, failures and time.
+  std::vector<std::string> journal;
+  std::vector<FailRule> failures;
+  std::vector<DWORD> pauses;
+  std::vector<DWORD> titleTimeouts;
+  std::function<void(int)> onSleep;
+  std::jmp_buf* interrupt = nullptr;  // set while RunUntilInterrupted runs
+  size_t interruptAt = 0;             // the pause count that ends the run
+};
+
+State& S();
+
+constexpr intptr_t kDesktopHandle = 0x10010;
+constexpr intptr_t kStockBitmap = 0x05000000;
+
+inline intptr_t Id(const void* handle) { return reinterpret_cast<intptr_t>(handle); }
+template <typename T>
+T* Handle(intptr_t id) {
+  return reinterpret_cast<T*>(id);
+}
+
+// Journal arguments: texts as they are, handles as HandleId, numbers in
+// decimal.
+inline std::string Arg(const char* text) { return text != nullptr ? text : "(null)"; }
+inline std::string Arg(const std::string& text) { return text; }
+template <typename T>
+std::string Arg(T* handle) {
+  return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(Id(handle))));
+}
+template <typename T, typename = std::enable_if_t<std::is_integral<T>::value>>
+std::string Arg(T number) {
+  return std::to_string(number);
+}
+
+// Journals the call and tells whether it is to fail (see FailCall); a
+// failing call's entry ends in " -> failed".
+bool Failing(const std::string& name);
+void Journal(std::string entry, bool failed);
+
+template <typename... Args>
+bool Call(const char* name, const Args&... args) {
+  std::string entry = name;
+  ((entry += ' ', entry += Arg(args)), ...);
+  const bool failed = Failing(name);
+  Journal(std::move(entry), failed);
+  return failed;
+}
+// Adds a note to the last journal entry, as " -> timed out".
+void NoteOutcome(const char* outcome);
+
+// Reset helpers of the parts.
+void ResetWindows();
+void ResetDisplay();
+void ResetGdi();
+void ResetFiles();
+
+// The display's and GDI's colour reduction: the colour a surface of that
+// depth holds for rgb.
+uint32_t Reduce(int bits, uint32_t rgb);
+const Window* DesktopRecord();
+
+}  // namespace detail
+}  // namespace fake

@@ -1,0 +1,358 @@
+// The window manager of the fake desktop: top-level windows in Z order,
+// child windows, the foreground and the active window, and the user32 calls
+// on them (GetDC and ReleaseDC are in fake_gdi.cpp).
+//
+// ShowWindow changes a window's state only; it neither activates nor raises
+// it (the program does that with SetActiveWindow and SetForegroundWindow).
+// The desktop window answers like a visible window with an empty title
+// whose rectangle is the display's, and ShowWindow leaves it as it is.
+#include <algorithm>
+#include <cstring>
+
+#include "fake_state.h"
+
+namespace fake {
+
+using detail::Id;
+using detail::S;
+
+namespace {
+
+constexpr LONG kWsVisible = 0x10000000;
+constexpr LONG kWsMinimize = 0x20000000;
+constexpr LONG kWsMaximize = 0x01000000;
+constexpr LONG kWsChild = 0x40000000;
+constexpr LONG kParked = -32000;  // where Windows keeps minimised windows
+
+// A window the test added, or null (the desktop window is not one).
+Window* Live(HWND window) {
+  auto found = S().windows.find(Id(window));
+  return found == S().windows.end() ? nullptr : &found->second;
+}
+
+bool IsDesktop(HWND window) { return Id(window) == detail::kDesktopHandle; }
+
+std::vector<HWND>& SiblingsOf(const Window& window) {
+  return window.parent == nullptr ? S().zOrder : S().children[Id(window.parent)];
+}
+
+void Minimize(Window& window) {
+  if (window.minimized) return;
+  if (!window.maximized) window.normalRect = window.rect;
+  const RECT& r = window.rect;
+  window.rect = RECT{kParked, kParked, kParked + (r.right - r.left), kParked + (r.bottom - r.top)};
+  window.minimized = true;
+  window.maximized = false;
+}
+
+void Restore(Window& window) {
+  window.rect = window.normalRect;
+  window.minimized = false;
+  window.maximized = false;
+  window.visible = true;
+}
+
+void Maximize(Window& window) {
+  if (!window.minimized && !window.maximized) window.normalRect = window.rect;
+  // Like Wine: the work area inflated by the frame.
+  const RECT& d = detail::DesktopRecord()->rect;
+  window.rect = RECT{d.left - 4, d.top - 4, d.right + 4, d.bottom + 4};
+  window.minimized = false;
+  window.maximized = true;
+  window.visible = true;
+}
+
+HWND Add(const std::string& title, HWND handle, HWND parent) {
+  detail::State& state = S();
+  if (handle == nullptr) {
+    while (state.windows.count(state.nextWindow) != 0) state.nextWindow += 2;
+    handle = detail::Handle<HWND__>(state.nextWindow);
+    state.nextWindow += 2;
+  } else if (state.windows.count(Id(handle)) != 0) {
+    CloseWindow(handle);
+  }
+  Window window;
+  window.handle = handle;
+  window.title = title;
+  window.parent = parent;
+  state.windows[Id(handle)] = window;
+  SiblingsOf(window).push_back(handle);
+  return handle;
+}
+
+HWND FirstSibling(HWND window) {
+  if (IsDesktop(window)) return window;
+  const Window* w = Live(window);
+  if (w == nullptr) return nullptr;
+  const std::vector<HWND>& siblings = SiblingsOf(*w);
+  return siblings.empty() ? nullptr : siblings.front();
+}
+
+HWND NextSibling(HWND window) {
+  const Window* w = Live(window);
+  if (w == nullptr) return nullptr;
+  const std::vector<HWND>& siblings = SiblingsOf(*w);
+  auto at = std::find(siblings.begin(), siblings.end(), window);
+  return at == siblings.end() || at + 1 == siblings.end() ? nullptr : *(at + 1);
+}
+
+HWND FirstChild(HWND window) {
+  if (IsDesktop(window)) return S().zOrder.empty() ? nullptr : S().zOrder.front();
+  if (Live(window) == nullptr) return nullptr;
+  const std::vector<HWND>& children = S().children[Id(window)];
+  return children.empty() ? nullptr : children.front();
+}
+
+bool IsLiveTopLevel(HWND window) {
+  const Window* w = Live(window);
+  return w != nullptr && w->parent == nullptr;
+}
+
+}  // namespace
+
+namespace detail {
+
+void ResetWindows() {
+  Window& desktop = S().desktop;
+  desktop.handle = Handle<HWND__>(kDesktopHandle);
+  desktop.title.clear();
+}
+
+const Window* DesktopRecord() { return &S().desktop; }
+
+}  // namespace detail
+
+// ---- Set-up ----------------------------------------------------------------
+
+WindowBuilder& WindowBuilder::Rect(LONG left, LONG top, LONG right, LONG bottom) {
+  Window* w = Live(handle_);
+  if (w == nullptr) return *this;
+  w->normalRect = RECT{left, top, right, bottom};
+  w->rect = w->normalRect;
+  if (w->minimized) {
+    w->minimized = false;
+    Minimize(*w);
+  }
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::Hidden() {
+  if (Window* w = Live(handle_)) w->visible = false;
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::Minimized() {
+  if (Window* w = Live(handle_)) Minimize(*w);
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::Hung() {
+  if (Window* w = Live(handle_)) w->hung = true;
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::TitleFails() {
+  if (Window* w = Live(handle_)) w->titleFails = true;
+  return *this;
+}
+
+// Leaves the Z order alone: the test sets it by the order of adding.
+WindowBuilder& WindowBuilder::Foreground() {
+  SetForeground(handle_);
+  return *this;
+}
+
+WindowBuilder AddWindow(const std::string& title, HWND handle) {
+  return WindowBuilder(Add(title, handle, nullptr));
+}
+
+WindowBuilder AddChildWindow(HWND parent, const std::string& title) {
+  if (IsDesktop(parent)) return AddWindow(title);
+  if (Live(parent) == nullptr) return WindowBuilder(nullptr);
+  return WindowBuilder(Add(title, nullptr, parent));
+}
+
+void CloseWindow(HWND window) {
+  Window* w = Live(window);
+  if (w == nullptr) return;
+  detail::State& state = S();
+  const std::vector<HWND> children = state.children[Id(window)];
+  for (HWND child : children) CloseWindow(child);
+  std::vector<HWND>& siblings = SiblingsOf(*w);
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+  state.children.erase(Id(window));
+  state.windows.erase(Id(window));
+  if (state.foreground == window) state.foreground = nullptr;
+  if (state.active == window) state.active = nullptr;
+}
+
+void SetForeground(HWND window) { S().foreground = window; }
+
+HWND Foreground() { return S().foreground; }
+
+const Window* FindWindow(HWND window) {
+  return IsDesktop(window) ? detail::DesktopRecord() : Live(window);
+}
+
+std::vector<HWND> ZOrder() { return S().zOrder; }
+
+HWND DesktopWindow() { return detail::Handle<HWND__>(detail::kDesktopHandle); }
+
+int32_t HandleId(HWND window) { return static_cast<int32_t>(static_cast<uint32_t>(Id(window))); }
+
+}  // namespace fake
+
+// ---- user32 ----------------------------------------------------------------
+
+using fake::Window;
+using fake::detail::Call;
+using fake::detail::S;
+
+namespace {
+
+Window* LiveOrDesktop(HWND window) { return const_cast<Window*>(fake::FindWindow(window)); }
+
+bool Visible(const Window* window) {
+  for (; window != nullptr; window = fake::FindWindow(window->parent)) {
+    if (!window->visible) return false;
+    if (window->parent == nullptr) return true;
+  }
+  return false;  // a child of a closed window
+}
+
+void CopyTitle(const Window& window, WPARAM limit, LPARAM buffer, PDWORD_PTR result) {
+  size_t copied = 0;
+  if (limit > 0 && buffer != 0) {
+    char* text = reinterpret_cast<char*>(buffer);
+    copied = std::min<size_t>(window.title.size(), limit - 1);
+    memcpy(text, window.title.data(), copied);
+    text[copied] = '\0';
+  }
+  if (result != nullptr) *result = copied;
+}
+
+}  // namespace
+
+HWND WINAPI GetForegroundWindow(void) {
+  if (Call("GetForegroundWindow")) return nullptr;
+  return S().foreground;
+}
+
+HWND WINAPI GetDesktopWindow(void) {
+  if (Call("GetDesktopWindow")) return nullptr;
+  return fake::DesktopWindow();
+}
+
+HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
+  if (Call("GetWindow", hWnd, uCmd)) return nullptr;
+  switch (uCmd) {
+    case GW_HWNDFIRST: return fake::FirstSibling(hWnd);
+    case GW_HWNDNEXT: return fake::NextSibling(hWnd);
+    case GW_CHILD: return fake::FirstChild(hWnd);
+    default: return nullptr;
+  }
+}
+
+BOOL WINAPI IsWindowVisible(HWND hWnd) {
+  if (Call("IsWindowVisible", hWnd)) return FALSE;
+  return Visible(fake::FindWindow(hWnd)) ? TRUE : FALSE;
+}
+
+// A hung window's time-out is recorded, not waited for; it and a failing
+// title request leave the buffer as it was.
+LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
+                                   UINT uTimeout, PDWORD_PTR lpdwResult) {
+  if (Call("SendMessageTimeoutA", hWnd, Msg, wParam, fuFlags, uTimeout)) return 0;
+  const Window* window = fake::FindWindow(hWnd);
+  if (window == nullptr) return 0;
+  if (window->hung) {
+    S().titleTimeouts.push_back(uTimeout);
+    fake::detail::NoteOutcome("timed out");
+    return 0;
+  }
+  if (Msg != WM_GETTEXT) {
+    if (lpdwResult != nullptr) *lpdwResult = 0;
+    return 1;
+  }
+  if (window->titleFails) return 0;
+  CopyTitle(*window, wParam, lParam, lpdwResult);
+  return 1;
+}
+
+BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  if (Call("GetWindowRect", hWnd)) return FALSE;
+  const Window* window = fake::FindWindow(hWnd);
+  if (window == nullptr || lpRect == nullptr) return FALSE;
+  *lpRect = window->rect;
+  return TRUE;
+}
+
+LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
+  if (Call("GetWindowLongA", hWnd, nIndex)) return 0;
+  const Window* window = fake::FindWindow(hWnd);
+  if (window == nullptr || nIndex != GWL_STYLE) return 0;
+  LONG style = 0;
+  if (window->visible) style |= fake::kWsVisible;
+  if (window->minimized) style |= fake::kWsMinimize;
+  if (window->maximized) style |= fake::kWsMaximize;
+  if (window->parent != nullptr) style |= fake::kWsChild;
+  return style;
+}
+
+// Commands: 0 hides; 1, 4 and 9 restore; 2, 6 and 7 minimise; 3 maximises;
+// 5 and 8 show. Returns whether the window was visible before.
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+  if (Call("ShowWindow", hWnd, nCmdShow)) return FALSE;
+  Window* window = LiveOrDesktop(hWnd);
+  if (window == nullptr) return FALSE;
+  const BOOL wasVisible = window->visible ? TRUE : FALSE;
+  if (fake::IsDesktop(hWnd)) return wasVisible;
+  switch (nCmdShow) {
+    case 0: window->visible = false; break;
+    case 1:
+    case 4:
+    case 9: fake::Restore(*window); break;
+    case 2:
+    case 6:
+    case 7:
+      fake::Minimize(*window);
+      window->visible = true;
+      break;
+    case 3: fake::Maximize(*window); break;
+    case 5:
+    case 8: window->visible = true; break;
+    default: break;
+  }
+  return wasVisible;
+}
+
+HWND WINAPI SetActiveWindow(HWND hWnd) {
+  if (Call("SetActiveWindow", hWnd)) return nullptr;
+  if (!fake::IsLiveTopLevel(hWnd)) return nullptr;
+  HWND previous = S().active;
+  S().active = hWnd;
+  return previous;
+}
+
+BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+  if (Call("SetForegroundWindow", hWnd)) return FALSE;
+  if (!fake::IsLiveTopLevel(hWnd)) return FALSE;
+  std::vector<HWND>& order = S().zOrder;
+  order.erase(std::remove(order.begin(), order.end(), hWnd), order.end());
+  order.insert(order.begin(), hWnd);
+  S().foreground = hWnd;
+  S().active = hWnd;
+  return TRUE;
+}
+
+int WINAPI GetSystemMetrics(int nIndex) {
+  if (Call("GetSystemMetrics", nIndex)) return 0;
+  const fake::detail::State& state = S();
+  switch (nIndex) {
+    case SM_XVIRTUALSCREEN: return state.originX;
+    case SM_YVIRTUALSCREEN: return state.originY;
+    case SM_CXVIRTUALSCREEN: return state.width;
+    case SM_CYVIRTUALSCREEN: return state.height;
+    default: return 0;
+  }
+}

@@ -1,0 +1,843 @@
+// The fake desktop itself: the other tests trust its window manager, its
+// GDI, its files and its journal, so these check them against what Windows
+// (and Wine) do.
+#include "platform/fake/fake_desktop.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr LONG kWsVisible = 0x10000000;
+constexpr LONG kWsMaximize = 0x01000000;
+constexpr LONG kWsChild = 0x40000000;
+
+class FakeDesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::Reset(); }
+  void TearDown() override { fake::Reset(); }
+};
+
+std::string Title(HWND window, WPARAM limit = 255) {
+  char buffer[512];
+  memset(buffer, 'x', sizeof buffer);
+  buffer[sizeof buffer - 1] = '\0';
+  SendMessageTimeoutA(window, WM_GETTEXT, limit, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL,
+                      1000, nullptr);
+  return buffer;
+}
+
+std::vector<HWND> Walk(HWND from) {
+  std::vector<HWND> windows;
+  for (HWND w = GetWindow(from, GW_HWNDFIRST); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    windows.push_back(w);
+  }
+  return windows;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// ---- Windows ---------------------------------------------------------------
+
+TEST_F(FakeDesktopTest, WindowsStandInZOrderAndTheWalkSeesTopLevelWindowsOnly) {
+  HWND a = fake::AddWindow("A");
+  HWND b = fake::AddWindow("B");
+  HWND c = fake::AddWindow("C");
+  HWND child1 = fake::AddChildWindow(b, "B1");
+  HWND child2 = fake::AddChildWindow(b, "B2");
+
+  for (HWND w : {a, b, c, child1, child2}) EXPECT_GT(fake::HandleId(w), 65000);
+  EXPECT_NE(fake::DesktopWindow(), a);
+  EXPECT_EQ(fake::ZOrder(), (std::vector<HWND>{a, b, c}));
+  EXPECT_EQ(Walk(c), (std::vector<HWND>{a, b, c}));
+  EXPECT_EQ(GetWindow(fake::DesktopWindow(), GW_CHILD), a);
+  EXPECT_EQ(GetWindow(b, GW_CHILD), child1);
+  EXPECT_EQ(GetWindow(a, GW_CHILD), nullptr);
+  EXPECT_EQ(Walk(child2), (std::vector<HWND>{child1, child2}));
+  EXPECT_EQ(GetWindow(nullptr, GW_HWNDFIRST), nullptr);
+  EXPECT_EQ(GetWindow(reinterpret_cast<HWND>(0x7777), GW_HWNDNEXT), nullptr);
+
+  fake::CloseWindow(b);  // its children go with it
+  EXPECT_EQ(Walk(a), (std::vector<HWND>{a, c}));
+  EXPECT_EQ(fake::FindWindow(child1), nullptr);
+  EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), nullptr);
+}
+
+TEST_F(FakeDesktopTest, ForegroundRaisesAndActiveWindowIsTracked) {
+  HWND a = fake::AddWindow("A");
+  HWND b = fake::AddWindow("B").Foreground();
+  HWND child = fake::AddChildWindow(a, "child");
+  EXPECT_EQ(GetForegroundWindow(), b);
+  EXPECT_EQ(fake::ZOrder(), (std::vector<HWND>{a, b}));  // the set-up leaves the order alone
+
+  EXPECT_EQ(SetActiveWindow(a), nullptr);
+  EXPECT_EQ(SetActiveWindow(b), a);
+  EXPECT_EQ(SetActiveWindow(child), nullptr);
+  EXPECT_EQ(SetActiveWindow(reinterpret_cast<HWND>(0x4444)), nullptr);
+
+  EXPECT_EQ(SetForegroundWindow(child), FALSE);
+  EXPECT_EQ(SetForegroundWindow(nullptr), FALSE);
+  EXPECT_EQ(SetForegroundWindow(b), TRUE);
+  EXPECT_EQ(fake::ZOrder(), (std::vector<HWND>{b, a}));
+  HWND c = fake::AddWindow("C");
+  EXPECT_EQ(SetForegroundWindow(c), TRUE);
+  EXPECT_EQ(GetForegroundWindow(), c);
+  EXPECT_EQ(fake::ZOrder(), (std::vector<HWND>{c, b, a}));
+  EXPECT_EQ(SetActiveWindow(b), c);
+
+  fake::CloseWindow(c);
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+  EXPECT_EQ(SetForegroundWindow(c), FALSE);
+  fake::SetForeground(b);
+  EXPECT_EQ(fake::Foreground(), b);
+}
+
+TEST_F(FakeDesktopTest, VisibilityAndStyle) {
+  HWND shown = fake::AddWindow("shown");
+  HWND hidden = fake::AddWindow("hidden").Hidden();
+  HWND minimized = fake::AddWindow("min").Minimized();
+  HWND childOfHidden = fake::AddChildWindow(hidden, "child");
+  struct Case {
+    HWND window;
+    BOOL visible;
+    LONG style;
+  } cases[] = {
+      {shown, TRUE, kWsVisible},
+      {hidden, FALSE, 0},
+      {minimized, TRUE, kWsVisible | WS_MINIMIZE},
+      {childOfHidden, FALSE, kWsVisible | kWsChild},
+      {reinterpret_cast<HWND>(0x5555), FALSE, 0},
+      {nullptr, FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsWindowVisible(c.window), c.visible) << fake::HandleId(c.window);
+    EXPECT_EQ(GetWindowLongA(c.window, GWL_STYLE), c.style) << fake::HandleId(c.window);
+  }
+  EXPECT_EQ(GetWindowLongA(shown, -20), 0);
+}
+
+TEST_F(FakeDesktopTest, ShowWindowRestoresAndMaximisesLikeWine) {
+  HWND w = fake::AddWindow("w").Rect(100, 50, 500, 350).Minimized();
+  RECT r;
+  ASSERT_TRUE(GetWindowRect(w, &r));
+  EXPECT_TRUE(SameRect(r, RECT{-32000, -32000, -31600, -31700}));
+
+  EXPECT_EQ(ShowWindow(w, SW_SHOWNORMAL), TRUE);
+  GetWindowRect(w, &r);
+  EXPECT_TRUE(SameRect(r, RECT{100, 50, 500, 350}));
+  EXPECT_EQ(GetWindowLongA(w, GWL_STYLE) & WS_MINIMIZE, 0);
+
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  GetWindowRect(w, &r);
+  EXPECT_TRUE(SameRect(r, RECT{-4, -4, 1028, 772}));
+  EXPECT_NE(GetWindowLongA(w, GWL_STYLE) & kWsMaximize, 0);
+  ShowWindow(w, SW_SHOWNORMAL);
+  GetWindowRect(w, &r);
+  EXPECT_TRUE(SameRect(r, RECT{100, 50, 500, 350}));
+
+  HWND hidden = fake::AddWindow("h").Hidden();
+  EXPECT_EQ(ShowWindow(hidden, SW_SHOWNORMAL), FALSE);  // it was hidden before
+  EXPECT_EQ(IsWindowVisible(hidden), TRUE);
+
+  // The desktop window never moves.
+  ShowWindow(fake::DesktopWindow(), SW_SHOWMAXIMIZED);
+  GetWindowRect(fake::DesktopWindow(), &r);
+  EXPECT_TRUE(SameRect(r, RECT{0, 0, 1024, 768}));
+}
+
+TEST_F(FakeDesktopTest, TitleRequestsCopyAtMostTheLimitAndHungWindowsLeaveTheBuffer) {
+  const std::string longTitle(300, 'L');
+  const std::string highBytes = "caf\xE9 \x80\xFF";
+  HWND longer = fake::AddWindow(longTitle);
+  HWND high = fake::AddWindow(highBytes);
+  HWND hung = fake::AddWindow("hung").Hung();
+  HWND fails = fake::AddWindow("fails").TitleFails();
+
+  EXPECT_EQ(Title(longer), std::string(254, 'L'));
+  EXPECT_EQ(Title(high), highBytes);
+  EXPECT_EQ(Title(high, 4), "caf");
+  EXPECT_EQ(Title(fake::DesktopWindow()), "");
+
+  for (HWND w : {hung, fails, reinterpret_cast<HWND>(0x6666)}) {
+    char buffer[8] = "before";
+    EXPECT_EQ(SendMessageTimeoutA(w, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
+                                  SMTO_NORMAL, 1000, nullptr),
+              0);
+    EXPECT_STREQ(buffer, "before");
+  }
+  EXPECT_EQ(fake::TitleTimeouts(), (std::vector<DWORD>{1000}));
+  EXPECT_EQ(
+      fake::JournalOf("SendMessageTimeoutA")[4],
+      "SendMessageTimeoutA " + std::to_string(fake::HandleId(hung)) + " 13 8 0 1000 -> timed out");
+
+  DWORD_PTR copied = 99;
+  char buffer[8];
+  SendMessageTimeoutA(high, WM_GETTEXT, 3, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, 1000,
+                      &copied);
+  EXPECT_EQ(copied, 2u);
+}
+
+TEST_F(FakeDesktopTest, RectanglesAndTheVirtualScreen) {
+  HWND w = fake::AddWindow("w").Rect(10, 20, 30, 40);
+  RECT r = {1, 2, 3, 4};
+  EXPECT_EQ(GetWindowRect(reinterpret_cast<HWND>(0x8888), &r), FALSE);
+  EXPECT_TRUE(SameRect(r, RECT{1, 2, 3, 4}));
+  fake::CloseWindow(w);
+  EXPECT_EQ(GetWindowRect(w, &r), FALSE);
+  EXPECT_TRUE(SameRect(r, RECT{1, 2, 3, 4}));
+
+  fake::SetDisplay(800, 600, 16, -100, 5);
+  GetWindowRect(fake::DesktopWindow(), &r);
+  EXPECT_TRUE(SameRect(r, RECT{-100, 5, 700, 605}));
+  EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), -100);
+  EXPECT_EQ(GetSystemMetrics(SM_YVIRTUALSCREEN), 5);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 800);
+  EXPECT_EQ(GetSystemMetrics(SM_CYVIRTUALSCREEN), 600);
+  EXPECT_EQ(GetSystemMetrics(0), 0);
+  EXPECT_EQ(fake::DisplayBitsPerPixel(), 16);
+}
+
+// ---- Display and GDI -------------------------------------------------------
+
+TEST_F(FakeDesktopTest, DisplayColoursAreReducedToTheDepth) {
+  struct Case {
+    int bits;
+    uint32_t rgb;
+    uint32_t shown;
+  } cases[] = {
+      {32, 0x123456, 0x123456}, {24, 0x123456, 0x123456},
+      {16, 0x123456, 0x103452}, {16, 0xFFFFFF, 0xFFFFFF},
+      {8, 0x123456, 0x003366},  {8, 0x808080, 0x828282},  // a grey, not the cube's 0x999999
+      {4, 0xF00000, 0xFF0000},  {4, 0xB0B0B0, 0xC0C0C0},
+      {1, 0x909090, 0xFFFFFF},  {1, 0xFF0000, 0x000000},
+  };
+  for (const Case& c : cases) {
+    fake::SetDisplay(4, 4, c.bits);
+    EXPECT_EQ(fake::DisplayColor(c.rgb), c.shown) << c.bits << " bits, " << std::hex << c.rgb;
+  }
+  EXPECT_EQ(fake::Palette(1).size(), 2u);
+  EXPECT_EQ(fake::Palette(4).size(), 16u);
+  EXPECT_EQ(fake::Palette(8).size(), 256u);
+  EXPECT_EQ(fake::PaletteIndex(4, 0xFF0000), 9);
+  EXPECT_EQ(fake::PaletteIndex(8, 0xFFFFFF), 215);
+}
+
+// Captures the whole display as the program does and gives the bitmap,
+// selected nowhere.
+HBITMAP CaptureDisplay(int width, int height) {
+  HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  DeleteDC(screen);
+  DeleteDC(memory);
+  return bitmap;
+}
+
+struct Dib {
+  std::vector<BYTE> info = std::vector<BYTE>(40 + 257 * 4, 0xCD);
+  std::vector<BYTE> bits;
+  BITMAPINFOHEADER& header() { return *reinterpret_cast<BITMAPINFOHEADER*>(info.data()); }
+  RGBQUAD color(int index) const {
+    RGBQUAD q;
+    memcpy(&q, info.data() + 40 + 4 * index, 4);
+    return q;
+  }
+};
+
+int ReadDib(HBITMAP bitmap, int width, int height, int bits, Dib& dib, UINT start = 0,
+            UINT lines = 0) {
+  BITMAPINFOHEADER& h = dib.header();
+  h = BITMAPINFOHEADER{40, width, height, 1, static_cast<WORD>(bits), BI_RGB, 12345, 77, 88, 99, 0};
+  dib.bits.assign(static_cast<size_t>((width * bits + 31) / 32 * 4 * height), 0xAB);
+  HDC dc = GetDC(nullptr);
+  const int rows = GetDIBits(dc, bitmap, start, lines == 0 ? height : lines, dib.bits.data(),
+                             reinterpret_cast<LPBITMAPINFO>(dib.info.data()), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  return rows;
+}
+
+// The top row white, red, blue; the bottom row black, white, black.
+void PaintScene() {
+  fake::SetPixel(0, 0, 0xFFFFFF);
+  fake::SetPixel(1, 0, 0xFF0000);
+  fake::SetPixel(2, 0, 0x0000FF);
+  fake::SetPixel(1, 1, 0xFFFFFF);
+}
+
+TEST_F(FakeDesktopTest, GetDIBitsConvertsToEachDepthBottomUp) {
+  struct Case {
+    int bits;
+    int rowSize;
+    std::vector<BYTE> bottomRow, topRow;  // pixel bytes only, without pad
+  } cases[] = {
+      {1, 4, {0x40}, {0x80}},
+      {4, 4, {0x0F, 0x00}, {0xF9, 0xC0}},
+      {8, 4, {0, 215, 0}, {215, 180, 5}},
+      {16, 8, {0, 0, 0xFF, 0x7F, 0, 0}, {0xFF, 0x7F, 0x00, 0x7C, 0x1F, 0x00}},
+      {24, 12, {0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0}},
+      {32,
+       12,
+       {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0},
+       {0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0}},
+  };
+  fake::SetDisplay(3, 2, 32);
+  PaintScene();
+  HBITMAP bitmap = CaptureDisplay(3, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    Dib dib;
+    ASSERT_EQ(ReadDib(bitmap, 3, 2, c.bits, dib), 2);
+    ASSERT_EQ(dib.bits.size(), static_cast<size_t>(2 * c.rowSize));
+    const size_t pixelBytes = c.bottomRow.size();
+    EXPECT_EQ(std::vector<BYTE>(dib.bits.begin(), dib.bits.begin() + pixelBytes), c.bottomRow);
+    EXPECT_EQ(
+        std::vector<BYTE>(dib.bits.begin() + c.rowSize, dib.bits.begin() + c.rowSize + pixelBytes),
+        c.topRow);
+    for (size_t i = pixelBytes; i < static_cast<size_t>(c.rowSize); ++i) {
+      EXPECT_EQ(dib.bits[i], 0xAB) << "pad byte " << i;
+    }
+    EXPECT_EQ(dib.header().biSizeImage, static_cast<DWORD>(2 * c.rowSize));
+    EXPECT_EQ(dib.header().biClrUsed, 0u);
+    EXPECT_EQ(dib.header().biXPelsPerMeter, 0);
+    EXPECT_EQ(dib.header().biYPelsPerMeter, 0);
+    EXPECT_EQ(dib.header().biWidth, 3);  // the rest of the header stays
+    const int entries = c.bits <= 8 ? 1 << c.bits : 0;
+    for (int i = 0; i < entries; ++i) {
+      EXPECT_EQ(
+          memcmp(&fake::Palette(c.bits)[static_cast<size_t>(i)], dib.info.data() + 40 + 4 * i, 4),
+          0);
+    }
+    EXPECT_EQ(dib.info[40 + 4 * entries], 0xCD);  // nothing past the table
+  }
+  Dib vga;
+  ReadDib(bitmap, 3, 2, 4, vga);
+  EXPECT_EQ(vga.color(9).rgbRed, 0xFF);
+  EXPECT_EQ(vga.color(9).rgbGreen, 0);
+  EXPECT_EQ(DeleteObject(bitmap), TRUE);
+}
+
+TEST_F(FakeDesktopTest, GetDIBitsCountsStartAndLinesFromTheBottom) {
+  fake::SetDisplay(3, 2, 32);
+  PaintScene();
+  HBITMAP bitmap = CaptureDisplay(3, 2);
+  Dib dib;
+  ASSERT_EQ(ReadDib(bitmap, 3, 2, 24, dib, 1, 5), 1);  // only the top row is left
+  EXPECT_EQ(dib.bits[0], 0xFF);
+  EXPECT_EQ(dib.bits[5], 0xFF);   // red's R
+  EXPECT_EQ(dib.bits[12], 0xAB);  // the second row was not written
+  EXPECT_EQ(ReadDib(bitmap, 3, 2, 24, dib, 2, 1), 0);
+}
+
+TEST_F(FakeDesktopTest, CaptureAtLowDepthsReadsBackWhatTheDisplayHolds) {
+  for (int bits : {16, 8, 4, 1}) {
+    SCOPED_TRACE(bits);
+    fake::Reset();
+    fake::SetDisplay(2, 1, bits);
+    fake::SetPixel(0, 0, 0x123456);
+    fake::SetPixel(1, 0, 0xE0E0E0);
+    HBITMAP bitmap = CaptureDisplay(2, 1);
+    BITMAP description;
+    ASSERT_EQ(GetObjectA(bitmap, sizeof description, &description),
+              static_cast<int>(sizeof description));
+    EXPECT_EQ(description.bmBitsPixel, bits);
+    Dib dib;
+    ASSERT_EQ(ReadDib(bitmap, 2, 1, 32, dib), 1);
+    for (int x = 0; x < 2; ++x) {
+      const uint32_t expected = fake::DisplayColor(x == 0 ? 0x123456 : 0xE0E0E0);
+      const uint32_t got = (uint32_t{dib.bits[4 * x + 2]} << 16) |
+                           (uint32_t{dib.bits[4 * x + 1]} << 8) | dib.bits[4 * x];
+      EXPECT_EQ(got, expected) << x;
+    }
+  }
+}
+
+TEST_F(FakeDesktopTest, CopyReachingPastTheScreenIsAllBlackAndCopiesUseScreenCoordinates) {
+  fake::SetDisplay(4, 4, 32, -2, 0);  // the screen spans x -2..1
+  fake::FillRect(RECT{-2, 0, 2, 4}, 0x00FF00);
+  HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 4);
+  SelectObject(memory, bitmap);
+
+  EXPECT_EQ(BitBlt(memory, 0, 0, 4, 4, screen, -2, 0, SRCCOPY), TRUE);
+  EXPECT_EQ(PatBlt(memory, 3, 3, 1, 1, BLACKNESS), TRUE);
+  HDC second = CreateCompatibleDC(screen);
+  HBITMAP copy = CreateCompatibleBitmap(screen, 4, 4);
+  SelectObject(second, copy);
+  BitBlt(second, 0, 0, 4, 4, memory, 0, 0, SRCCOPY);
+  EXPECT_EQ(BitBlt(memory, 0, 0, 4, 4, screen, -1, 0, SRCCOPY), TRUE);  // one pixel too far right
+  EXPECT_EQ(BitBlt(memory, 0, 0, 4, 4, nullptr, 0, 0, SRCCOPY), FALSE);
+  EXPECT_EQ(BitBlt(nullptr, 0, 0, 4, 4, screen, 0, 0, SRCCOPY), FALSE);
+  for (HDC dc : {screen, memory, second}) DeleteDC(dc);
+
+  Dib dib;
+  ReadDib(copy, 4, 4, 24, dib);
+  EXPECT_EQ(dib.bits[1], 0xFF);           // bottom-left green
+  EXPECT_EQ(dib.bits[3 * 3 + 1], 0);      // bottom-right blackened by PatBlt
+  EXPECT_EQ(dib.bits[3 * 12 + 1], 0xFF);  // top row, from the memory DC
+  ReadDib(bitmap, 4, 4, 24, dib);
+  for (size_t i = 0; i < dib.bits.size(); ++i) EXPECT_EQ(dib.bits[i], 0) << i;
+  DeleteObject(bitmap);
+  DeleteObject(copy);
+}
+
+TEST_F(FakeDesktopTest, SelectionRulesAndTheLedger) {
+  HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  HDC a = CreateCompatibleDC(screen);
+  HDC b = CreateCompatibleDC(nullptr);
+  HDC window = GetDC(nullptr);
+  EXPECT_EQ(CreateDCA("WINSPOOL", nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(fake::LiveDeviceContexts(), 4);
+
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 10, 10);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(fake::LiveBitmaps(), 1);
+  EXPECT_EQ(SelectObject(screen, bitmap), nullptr);
+  HGDIOBJ stock = SelectObject(a, bitmap);
+  ASSERT_NE(stock, nullptr);
+  EXPECT_TRUE(fake::IsSelected(bitmap));
+  EXPECT_EQ(SelectObject(b, bitmap), nullptr);  // already in a
+  EXPECT_EQ(SelectObject(a, bitmap), bitmap);
+  EXPECT_EQ(SelectObject(a, nullptr), nullptr);
+  EXPECT_EQ(SelectObject(nullptr, bitmap), nullptr);
+
+  Dib dib;
+  EXPECT_EQ(ReadDib(bitmap, 10, 10, 24, dib), 0);  // Windows wants it selected nowhere
+  EXPECT_EQ(DeleteObject(bitmap), FALSE);
+  EXPECT_EQ(fake::LiveBitmaps(), 1);
+
+  EXPECT_EQ(DeleteDC(window), FALSE);  // GetDC's DC goes back with ReleaseDC
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 0);
+  EXPECT_EQ(ReleaseDC(nullptr, window), 1);
+  EXPECT_EQ(DeleteDC(a), TRUE);
+  EXPECT_FALSE(fake::IsSelected(bitmap));
+  EXPECT_EQ(ReadDib(bitmap, 10, 10, 24, dib), 10);
+  EXPECT_EQ(DeleteObject(bitmap), TRUE);
+  EXPECT_EQ(DeleteObject(bitmap), FALSE);
+  EXPECT_EQ(DeleteDC(a), FALSE);
+  EXPECT_EQ(DeleteObject(stock), TRUE);  // the stock bitmap: no effect
+  EXPECT_EQ(SelectObject(b, stock), stock);
+  DeleteDC(b);
+  DeleteDC(screen);
+  EXPECT_EQ(fake::LiveDeviceContexts(), 0);
+  EXPECT_EQ(fake::LiveBitmaps(), 0);
+}
+
+TEST_F(FakeDesktopTest, CreateCompatibleBitmapSizesAndFormats) {
+  HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  struct Case {
+    HDC dc;
+    int cx, cy;
+    bool made;
+    LONG widthBytes;
+    WORD bitsPixel;
+  } cases[] = {
+      {screen, 3, 2, true, 12, 32},
+      {memory, 17, 2, true, 4, 1},  // a fresh memory DC holds a monochrome bitmap
+      {screen, 0, 5, true, 2, 1},   // the stock 1x1 bitmap
+      {screen, -1, 5, false, 0, 0},
+      {screen, 100000, 100000, false, 0, 0},
+      {nullptr, 3, 3, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cx) + "x" + std::to_string(c.cy));
+    HBITMAP bitmap = CreateCompatibleBitmap(c.dc, c.cx, c.cy);
+    ASSERT_EQ(bitmap != nullptr, c.made);
+    if (!c.made) continue;
+    BITMAP d;
+    EXPECT_EQ(GetObjectA(bitmap, sizeof d - 1, &d), 0);
+    ASSERT_EQ(GetObjectA(bitmap, sizeof d, &d), static_cast<int>(sizeof d));
+    EXPECT_EQ(d.bmWidthBytes, c.widthBytes);
+    EXPECT_EQ(d.bmBitsPixel, c.bitsPixel);
+    EXPECT_EQ(d.bmPlanes, 1);
+    EXPECT_EQ(d.bmBits, nullptr);
+    DeleteObject(bitmap);
+  }
+  EXPECT_EQ(fake::LiveBitmaps(), 0);
+
+  fake::SetDisplay(1024, 768, 8);
+  BITMAP d;
+  HBITMAP odd = CreateCompatibleBitmap(screen, 3, 1);
+  GetObjectA(odd, sizeof d, &d);
+  EXPECT_EQ(d.bmWidthBytes, 4);  // rounded up to an even count
+  DeleteObject(odd);
+  DeleteDC(memory);
+  DeleteDC(screen);
+}
+
+TEST_F(FakeDesktopTest, HugeBitmapsStayBlack) {
+  HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  fake::SetDisplay(1024, 768, 8);
+  HBITMAP huge = CreateCompatibleBitmap(screen, 30000, 30000);  // 900 MB at 8 bits
+  ASSERT_NE(huge, nullptr);
+  SelectObject(memory, huge);
+  EXPECT_EQ(PatBlt(memory, 0, 0, 30000, 30000, 0x00FF0062), TRUE);  // WHITENESS
+  SelectObject(memory, CreateCompatibleBitmap(screen, 0, 0));
+  Dib dib;
+  dib.header() = BITMAPINFOHEADER{40, 30000, 30000, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+  dib.bits.assign(30000, 0xAB);
+  HDC dc = GetDC(nullptr);
+  EXPECT_EQ(GetDIBits(dc, huge, 29999, 1, dib.bits.data(),
+                      reinterpret_cast<LPBITMAPINFO>(dib.info.data()), DIB_RGB_COLORS),
+            1);
+  EXPECT_EQ(dib.bits[0], 0);
+  EXPECT_EQ(dib.bits[29999], 0);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(huge);
+  DeleteDC(memory);
+  DeleteDC(screen);
+}
+
+// ---- Failure injection and journal -----------------------------------------
+
+// One case per call: the call made with arguments that would work, which
+// must give the failure value and change nothing (CloseHandle excepted).
+struct FailureCase {
+  const char* name;
+  std::function<bool()> failsQuietly;
+};
+
+class FailureInjectionTest : public FakeDesktopTest {
+ protected:
+  void SetUp() override {
+    FakeDesktopTest::SetUp();
+    char folderTemplate[] = "/tmp/fake_desktop_test_XXXXXX";
+    folder = mkdtemp(folderTemplate);
+    path = folder + "/file";
+  }
+
+  // A fresh desktop with a window in front, DCs, bitmaps and files.
+  void Build() {
+    fake::Reset();
+    unlink((folder + "/moved").c_str());
+    unlink((folder + "/new").c_str());
+    window = fake::AddWindow("W").Rect(0, 0, 4, 4).Foreground();
+    other = fake::AddWindow("Other");
+    screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    memory = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, 4, 4);
+    loose = CreateCompatibleBitmap(screen, 4, 4);
+    windowDc = GetDC(nullptr);
+    SelectObject(memory, bitmap);
+    std::ofstream(path) << "x";
+    file = CreateFileA((folder + "/open").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                       nullptr);
+  }
+  void TearDown() override {
+    fake::Reset();
+    std::string command = "rm -rf '" + folder + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+  }
+
+  std::vector<FailureCase> Cases();
+
+  HWND window, other;
+  HDC screen, memory, windowDc;
+  HBITMAP bitmap, loose;
+  HANDLE file;
+  std::string folder, path;
+};
+
+std::vector<FailureCase> FailureInjectionTest::Cases() {
+  return {
+      {"GetForegroundWindow", [] { return GetForegroundWindow() == nullptr; }},
+      {"GetDesktopWindow", [] { return GetDesktopWindow() == nullptr; }},
+      {"GetWindow", [&] { return GetWindow(other, GW_HWNDFIRST) == nullptr; }},
+      {"IsWindowVisible", [&] { return IsWindowVisible(window) == FALSE; }},
+      {"SendMessageTimeoutA",
+       [&] {
+         char buffer[4] = "abc";
+         return SendMessageTimeoutA(window, WM_GETTEXT, 4, reinterpret_cast<LPARAM>(buffer), 0,
+                                    1000, nullptr) == 0 &&
+                strcmp(buffer, "abc") == 0;
+       }},
+      {"GetWindowRect",
+       [&] {
+         RECT r = {7, 7, 7, 7};
+         return GetWindowRect(window, &r) == FALSE && r.left == 7;
+       }},
+      {"GetWindowLongA", [&] { return GetWindowLongA(window, GWL_STYLE) == 0; }},
+      {"ShowWindow",
+       [&] {
+         return ShowWindow(window, SW_SHOWMAXIMIZED) == FALSE &&
+                !fake::FindWindow(window)->maximized;
+       }},
+      {"SetActiveWindow",
+       [&] { return SetActiveWindow(other) == nullptr && SetActiveWindow(window) == nullptr; }},
+      {"SetForegroundWindow",
+       [&] { return SetForegroundWindow(other) == FALSE && fake::Foreground() == window; }},
+      {"GetSystemMetrics", [] { return GetSystemMetrics(SM_CXVIRTUALSCREEN) == 0; }},
+      {"GetDC", [] { return GetDC(nullptr) == nullptr && fake::LiveDeviceContexts() == 3; }},
+      {"ReleaseDC",
+       [&] { return ReleaseDC(nullptr, windowDc) == 0 && fake::LiveDeviceContexts() == 3; }},
+      {"CreateDCA",
+       [] {
+         return CreateDCA("DISPLAY", nullptr, nullptr, nullptr) == nullptr &&
+                fake::LiveDeviceContexts() == 3;
+       }},
+      {"CreateCompatibleDC", [&] { return CreateCompatibleDC(screen) == nullptr; }},
+      {"CreateCompatibleBitmap",
+       [&] { return CreateCompatibleBitmap(screen, 2, 2) == nullptr && fake::LiveBitmaps() == 2; }},
+      {"SelectObject",
+       [&] { return SelectObject(memory, loose) == nullptr && !fake::IsSelected(loose); }},
+      {"BitBlt", [&] { return BitBlt(memory, 0, 0, 4, 4, screen, 0, 0, SRCCOPY) == FALSE; }},
+      {"PatBlt", [&] { return PatBlt(memory, 0, 0, 4, 4, BLACKNESS) == FALSE; }},
+      {"DeleteDC", [&] { return DeleteDC(screen) == FALSE && fake::LiveDeviceContexts() == 3; }},
+      {"GetObjectA",
+       [&] {
+         BITMAP d;
+         return GetObjectA(loose, sizeof d, &d) == 0;
+       }},
+      {"GetDIBits",
+       [&] {
+         Dib dib;
+         return ReadDib(loose, 4, 4, 24, dib) == 0 && dib.bits[0] == 0xAB &&
+                dib.header().biSizeImage == 12345;
+       }},
+      {"DeleteObject", [&] { return DeleteObject(loose) == FALSE && fake::LiveBitmaps() == 2; }},
+      {"Sleep",
+       [] {
+         Sleep(5);
+         return fake::Pauses().empty();
+       }},
+      {"GetCurrentProcessId", [] { return GetCurrentProcessId() == 0; }},
+      {"CreateFileA",
+       [&] {
+         const std::string made = folder + "/new";
+         struct stat st;
+         return CreateFileA(made.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr) ==
+                    INVALID_HANDLE_VALUE &&
+                stat(made.c_str(), &st) != 0;
+       }},
+      {"WriteFile",
+       [&] {
+         DWORD written = 5;
+         struct stat st;
+         return WriteFile(file, "abc", 3, &written, nullptr) == FALSE &&
+                stat((folder + "/open").c_str(), &st) == 0 && st.st_size == 0;
+       }},
+      // A failing close still releases the handle, as close(2) does.
+      {"CloseHandle", [&] { return CloseHandle(file) == FALSE && fake::OpenFiles() == 0; }},
+      {"MoveFileExA",
+       [&] {
+         return MoveFileExA(path.c_str(), (folder + "/moved").c_str(), 0) == FALSE &&
+                access(path.c_str(), F_OK) == 0;
+       }},
+      {"DeleteFileA",
+       [&] { return DeleteFileA(path.c_str()) == FALSE && access(path.c_str(), F_OK) == 0; }},
+  };
+}
+
+TEST_F(FailureInjectionTest, EveryCallFailsOnRequestJournaledAndWithoutEffect) {
+  std::vector<std::string> listed;
+#define PIXNAB_NAME_OF_CALL(ret, name, params) listed.push_back(#name);
+  PIXNAB_WIN32_CALLS(PIXNAB_NAME_OF_CALL)
+#undef PIXNAB_NAME_OF_CALL
+  std::vector<FailureCase> cases = Cases();
+  std::vector<std::string> covered;
+  for (const FailureCase& c : cases) covered.push_back(c.name);
+  EXPECT_EQ(covered, listed);
+
+  for (const FailureCase& c : cases) {
+    Build();
+    EXPECT_FALSE(c.failsQuietly()) << c.name << " fails without being asked to";
+    Build();
+    fake::FailCall(c.name);
+    fake::ClearJournal();
+    EXPECT_TRUE(c.failsQuietly()) << c.name;
+    const std::vector<std::string> entries = fake::JournalOf(c.name);
+    ASSERT_FALSE(entries.empty()) << c.name;
+    const std::string suffix = " -> failed";
+    EXPECT_EQ(entries.back().substr(entries.back().size() - suffix.size()), suffix) << c.name;
+  }
+}
+
+TEST_F(FakeDesktopTest, FailCallWithACountFailsOnlyThatCall) {
+  HWND w = fake::AddWindow("w");
+  fake::FailCall("IsWindowVisible", 2);
+  EXPECT_EQ(IsWindowVisible(w), TRUE);
+  EXPECT_EQ(IsWindowVisible(w), FALSE);
+  EXPECT_EQ(IsWindowVisible(w), TRUE);
+  EXPECT_EQ(GetWindowLongA(w, GWL_STYLE), kWsVisible);
+  const std::string id = std::to_string(fake::HandleId(w));
+  EXPECT_EQ(
+      fake::JournalOf("IsWindowVisible"),
+      (std::vector<std::string>{"IsWindowVisible " + id, "IsWindowVisible " + id + " -> failed",
+                                "IsWindowVisible " + id}));
+}
+
+TEST_F(FakeDesktopTest, JournalRecordsCallsWithTheirArguments) {
+  HWND w = fake::AddWindow("w", reinterpret_cast<HWND>(static_cast<intptr_t>(0x700000000 + 70000)));
+  EXPECT_EQ(fake::HandleId(w), 70000);  // low 32 bits only
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  Sleep(20);
+  SetForegroundWindow(w);
+  GetWindowLongA(w, GWL_STYLE);
+  CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  EXPECT_EQ(fake::Journal(),
+            (std::vector<std::string>{"ShowWindow 70000 3", "Sleep 20", "SetForegroundWindow 70000",
+                                      "GetWindowLongA 70000 -16", "CreateDCA DISPLAY (null)"}));
+  EXPECT_EQ(fake::JournalOf({"Sleep", "ShowWindow"}),
+            (std::vector<std::string>{"ShowWindow 70000 3", "Sleep 20"}));
+  EXPECT_EQ(fake::CallCount("ShowWindow"), 1);
+  EXPECT_EQ(fake::CallCount("Show"), 0);
+  fake::ClearJournal();
+  EXPECT_TRUE(fake::Journal().empty());
+  EXPECT_EQ(fake::Pauses(), (std::vector<DWORD>{20}));  // pauses outlive the journal
+}
+
+TEST_F(FakeDesktopTest, ResetForgetsEverything) {
+  HWND w = fake::AddWindow("w").Foreground();
+  fake::SetDisplay(10, 10, 8);
+  fake::FailCall("GetWindow");
+  HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  CreateCompatibleBitmap(dc, 5, 5);
+  Sleep(1);
+  fake::Reset();
+  EXPECT_EQ(fake::FindWindow(w), nullptr);
+  EXPECT_EQ(fake::Foreground(), nullptr);
+  EXPECT_EQ(fake::DisplayBitsPerPixel(), 32);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1024);
+  EXPECT_EQ(fake::LiveDeviceContexts(), 0);
+  EXPECT_EQ(fake::LiveBitmaps(), 0);
+  EXPECT_TRUE(fake::Pauses().empty());
+  HWND again = fake::AddWindow("again");
+  EXPECT_EQ(GetWindow(again, GW_HWNDFIRST), again);
+  EXPECT_EQ(fake::Journal().size(), 2u);
+}
+
+// ---- Files -----------------------------------------------------------------
+
+class FakeFilesTest : public FakeDesktopTest {
+ protected:
+  void SetUp() override {
+    FakeDesktopTest::SetUp();
+    char folderTemplate[] = "/tmp/fake_files_test_XXXXXX";
+    folder_ = mkdtemp(folderTemplate);
+  }
+  void TearDown() override {
+    fake::Reset();
+    std::string command = "rm -rf '" + folder_ + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+  }
+  std::string At(const char* name) const { return folder_ + "/" + name; }
+  HANDLE Create(const char* name, DWORD disposition, DWORD share = 0) {
+    return CreateFileA(At(name).c_str(), GENERIC_WRITE, share, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  std::string Read(const char* name) const {
+    std::ifstream in(At(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bool Write(HANDLE h, const std::string& bytes, DWORD* written = nullptr) {
+    DWORD count = 0;
+    const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
+    if (written != nullptr) *written = count;
+    return ok == TRUE;
+  }
+  std::string folder_;
+};
+
+TEST_F(FakeFilesTest, CreateWriteCloseMoveDelete) {
+  HANDLE h = Create("a", CREATE_NEW);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(fake::OpenFiles(), 1);
+  EXPECT_TRUE(Write(h, std::string("one\0two", 7)));
+  EXPECT_EQ(Create("a", CREATE_NEW), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(MoveFileExA(At("a").c_str(), At("b").c_str(), MOVEFILE_REPLACE_EXISTING),
+            FALSE);  // open
+  EXPECT_EQ(DeleteFileA(At("a").c_str()), FALSE);
+  EXPECT_EQ(CloseHandle(h), TRUE);
+  EXPECT_EQ(CloseHandle(h), FALSE);
+  EXPECT_EQ(fake::OpenFiles(), 0);
+  EXPECT_EQ(Read("a"), std::string("one\0two", 7));
+
+  h = Create("b", CREATE_ALWAYS);
+  Write(h, "bee");
+  CloseHandle(h);
+  EXPECT_EQ(MoveFileExA(At("a").c_str(), At("b").c_str(), 0), FALSE);  // b exists
+  EXPECT_EQ(MoveFileExA(At("a").c_str(), At("b").c_str(), MOVEFILE_REPLACE_EXISTING), TRUE);
+  EXPECT_EQ(Read("b"), std::string("one\0two", 7));
+  h = Create("b", CREATE_ALWAYS);  // empties it
+  CloseHandle(h);
+  EXPECT_EQ(Read("b"), "");
+  EXPECT_EQ(DeleteFileA(At("b").c_str()), TRUE);
+  EXPECT_EQ(DeleteFileA(At("b").c_str()), FALSE);
+  EXPECT_EQ(
+      CreateFileA(At("no/such").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+      INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetCurrentProcessId(), 4242u);
+}
+
+TEST_F(FakeFilesTest, FullDiskWritesWhatFitsThenFails) {
+  HANDLE h = Create("a", CREATE_ALWAYS, 0x4);  // FILE_SHARE_DELETE: may be renamed while open
+  fake::LimitDiskSpace(5);
+  DWORD written = 0;
+  EXPECT_TRUE(Write(h, "abc", &written));
+  EXPECT_FALSE(Write(h, "defg", &written));
+  EXPECT_EQ(written, 2u);
+  EXPECT_FALSE(Write(h, "h", &written));
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(MoveFileExA(At("a").c_str(), At("b").c_str(), 0), TRUE);
+  CloseHandle(h);
+  EXPECT_EQ(Read("b"), "abcde");
+}
+
+// ---- Time and interruption -------------------------------------------------
+
+TEST_F(FakeDesktopTest, SleepRecordsAndRunsTheHookAndInterruptionEndsTheRun) {
+  HWND w = fake::AddWindow("w");
+  std::vector<int> seen;
+  fake::OnSleep([&](int pause) {
+    seen.push_back(pause);
+    if (pause == 2) fake::CloseWindow(w);
+  });
+  int loops = 0;
+  bool returned = false;
+  const bool interrupted = fake::RunUntilInterrupted(
+      [&] {
+        for (;;) {
+          ++loops;
+          Sleep(1000);
+        }
+        returned = true;
+      },
+      3);
+  EXPECT_TRUE(interrupted);
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(loops, 3);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(fake::FindWindow(w), nullptr);
+  EXPECT_EQ(fake::Pauses(), (std::vector<DWORD>{1000, 1000, 1000}));
+
+  // Afterwards pauses return again, and a run that ends by itself says so.
+  Sleep(7);
+  EXPECT_FALSE(fake::RunUntilInterrupted([] { Sleep(1); }, 2));
+  EXPECT_TRUE(fake::RunUntilInterrupted(
+      [] {
+        Sleep(1);
+        Sleep(2);
+        Sleep(3);
+      },
+      2));
+  EXPECT_EQ(fake::Pauses(), (std::vector<DWORD>{1000, 1000, 1000, 7, 1, 1, 2}));
+}
+
+}  // namespace
