@@ -66,18 +66,6 @@ int NearestIndex(const std::vector<RGBQUAD>& palette, uint32_t rgb) {
 
 int PaletteBits(int bitsPerPixel) { return bitsPerPixel <= 1 ? 1 : bitsPerPixel <= 4 ? 4 : 8; }
 
-bool Known(int bitsPerPixel) {
-  switch (bitsPerPixel) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32: return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 const std::vector<RGBQUAD>& Palette(int bitsPerPixel) {
@@ -101,6 +89,18 @@ int PaletteIndex(int bitsPerPixel, uint32_t rgb) {
 
 namespace detail {
 
+bool IsKnownDepth(int bitsPerPixel) {
+  switch (bitsPerPixel) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: return true;
+    default: return false;
+  }
+}
+
 uint32_t Reduce(int bits, uint32_t rgb) {
   rgb &= 0xFFFFFF;
   if (bits >= 24) return rgb;
@@ -121,7 +121,7 @@ void SetDisplay(int width, int height, int bitsPerPixel, int originX, int origin
   detail::State& state = S();
   state.width = width > 0 ? width : 0;
   state.height = height > 0 ? height : 0;
-  state.bits = Known(bitsPerPixel) ? bitsPerPixel : 32;
+  state.bits = detail::IsKnownDepth(bitsPerPixel) ? bitsPerPixel : 32;
   state.originX = originX;
   state.originY = originY;
   state.screen.assign(static_cast<size_t>(state.width) * static_cast<size_t>(state.height), 0);

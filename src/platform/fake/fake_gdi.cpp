@@ -167,17 +167,6 @@ int64_t RowBytes(int64_t width, int bits, int alignBits) {
   return (width * bits + alignBits - 1) / alignBits * (alignBits / 8);
 }
 
-bool IsDibDepth(int bits) {
-  switch (bits) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32: return true;
-    default: return false;
-  }
-}
 
 void WriteColorTable(LPBITMAPINFO info, int bits) {
   if (bits > 8) return;
@@ -228,7 +217,7 @@ int DescribeBitmap(const Bitmap& bitmap, LPBITMAPINFO info) {
     header.biPlanes = 1;
     header.biBitCount = static_cast<WORD>(bitmap.bits);
     header.biCompression = BI_RGB;
-  } else if (!IsDibDepth(header.biBitCount)) {
+  } else if (!detail::IsKnownDepth(header.biBitCount)) {
     return 0;
   } else {
     WriteColorTable(info, header.biBitCount);
@@ -424,7 +413,7 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
   const BITMAPINFOHEADER& header = lpbmi->bmiHeader;
   if (header.biSize < sizeof(BITMAPINFOHEADER)) return 0;
   if (lpvBits == nullptr) return fake::DescribeBitmap(*bitmap, lpbmi);
-  if (header.biCompression != BI_RGB || !fake::IsDibDepth(depth) || header.biWidth <= 0 ||
+  if (header.biCompression != BI_RGB || !fake::detail::IsKnownDepth(depth) || header.biWidth <= 0 ||
       header.biHeight == 0) {
     return 0;
   }

@@ -134,6 +134,8 @@ void ResetFiles();
 // The display's and GDI's colour reduction: the colour a surface of that
 // depth holds for rgb.
 uint32_t Reduce(int bits, uint32_t rgb);
+// Whether displays and DIBs come in this many bits per pixel.
+bool IsKnownDepth(int bitsPerPixel);
 const Window* DesktopRecord();
 
 }  // namespace detail
