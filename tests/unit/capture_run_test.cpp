@@ -32,6 +32,18 @@ RunResult CaptureWith(RunSettings& settings, test::Args& args, int pauses = 0) {
   return run;
 }
 
+// Settings with the coordinates x1, y1, x2, y2 and a window name at the
+// given argument index.
+RunSettings WithCoords(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t windowNameArg = 0) {
+  RunSettings settings;
+  settings.coords[0] = x1;
+  settings.coords[1] = y1;
+  settings.coords[2] = x2;
+  settings.coords[3] = y2;
+  settings.windowNameArg = windowNameArg;
+  return settings;
+}
+
 struct NameCase {
   const char* outputName;
   bool jpegSwitch;
@@ -151,12 +163,7 @@ TEST_F(CaptureRunTest, WindowNameFindsItsWindowAndCoordinatesCountFromItsCorner)
   fake::AddWindow("report.txt").Rect(0, 0, 10, 10);
   (void)console;
   test::Args args{"EDITOR"};
-  RunSettings settings;
-  settings.windowNameArg = 1;
-  settings.coords[0] = 10;
-  settings.coords[1] = 5;
-  settings.coords[2] = 30;
-  settings.coords[3] = 9;
+  RunSettings settings = WithCoords(10, 5, 30, 9, 1);
   RunResult run = CaptureWith(settings, args);
   EXPECT_EQ(run.printed, "");
   EXPECT_EQ(settings.targetWindow, editor);
@@ -169,10 +176,7 @@ TEST_F(CaptureRunTest, WindowNameFindsItsWindowAndCoordinatesCountFromItsCorner)
 
 TEST_F(CaptureRunTest, CoordinatesWithX2ZeroAreIgnored) {
   fake::SetDisplay(40, 30, 32);
-  RunSettings settings;
-  settings.coords[0] = 10;
-  settings.coords[1] = 10;
-  settings.coords[3] = 100;
+  RunSettings settings = WithCoords(10, 10, 0, 100);
   test::Args args{};
   CaptureWith(settings, args);
   std::string file = test::ReadFile("screen.bmp");
@@ -186,10 +190,7 @@ TEST_F(CaptureRunTest, UnmatchedNameIsReportedOnlyWhenX1IsZero) {
   fake::AddWindow("report.txt");
   {
     test::Args args{"RePort"};
-    RunSettings settings;
-    settings.windowNameArg = 1;
-    settings.coords[2] = 500;
-    settings.coords[3] = 200;
+    RunSettings settings = WithCoords(0, 0, 500, 200, 1);
     RunResult run = CaptureWith(settings, args);
     EXPECT_EQ(run.printed, "\nCan't find unique window matches with 'report'\n");
     EXPECT_TRUE(run.files.empty());
@@ -197,12 +198,7 @@ TEST_F(CaptureRunTest, UnmatchedNameIsReportedOnlyWhenX1IsZero) {
   {
     // With x1 given, the area is taken from the desktop instead.
     test::Args args{"nothing"};
-    RunSettings settings;
-    settings.windowNameArg = 1;
-    settings.coords[0] = 10;
-    settings.coords[1] = 10;
-    settings.coords[2] = 500;
-    settings.coords[3] = 200;
+    RunSettings settings = WithCoords(10, 10, 500, 200, 1);
     fake::ClearJournal();
     RunResult run = CaptureWith(settings, args);
     EXPECT_EQ(run.printed, "");
