@@ -1,0 +1,466 @@
+// The whole command line of the real pixnab.exe under Wine: every message,
+// the fixed texts, the window list, captures of windows and rectangles, the
+// window switches, the timer, and a run in a real console window.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+constexpr uint32_t WS_MINIMIZE = 0x20000000, WS_MAXIMIZE = 0x01000000;
+
+std::string Id(int32_t id) { return std::to_string(id); }
+
+// Pixnab's run, with the checks that hold for every run: exit code 0, and
+// text-mode output with CR LF line ends.
+RunResult Pixnab(const std::vector<std::string>& args, const RunOptions& options = {}) {
+  RunResult run = RunPixnab(args, options);
+  EXPECT_FALSE(run.timedOut) << "pixnab did not end";
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(HasCrLfLineEnds(run.raw)) << "line ends are not CR LF";
+  return run;
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+  std::string joined;
+  for (const std::string& arg : args) joined += " '" + arg + "'";
+  return joined;
+}
+
+// --- Messages -------------------------------------------------------------
+
+struct MessageCase {
+  std::vector<std::string> args;  // "$ID" stands for a valid window ID
+  std::string expected;
+};
+
+TEST(Messages, EachIsPrintedExactlyAndNothingIsWritten) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start({WindowSpec("E2E Message Target", {700, 500, 120, 80}, 0x446688)}))
+      << windows.error();
+  const std::string longName(300, 'n');
+  const std::vector<MessageCase> cases = {
+      {{"-z"}, "\nInvalid switch...\n"},
+      {{"-z", "-y"}, "\nInvalid switch...\n"},
+      {{"-M"}, "\nInvalid switch...\n"},
+      {{"--help"}, "\nInvalid switch...\n"},
+      {{"-"}, "\nInvalid switch...\n"},
+      {{"-t5"}, "\nInvalid switch...\n"},
+      {{"-h", "-Help"}, "\nInvalid switch...\n"},  // the scan comes before any action
+      {{"-x", "-x", "-x", "-x", "-x", "-l"}, "\nInvalid number of switches...\n"},
+      {{"-o", "a", "-t", "1", "-s", "b", "-o", "c", "-t", "2", "-j"},
+       "\nInvalid number of switches...\n"},
+      {{"-o"}, "\nParameter expected after '-o'\n"},
+      {{"-m", "-time"}, "\nParameter expected after '-time'\n"},
+      {{"-o", "-j"}, "\nNo switch allowed after '-o'\n"},
+      {{"-show", "-"}, "\nNo switch allowed after '-show'\n"},
+      {{"999999999"}, "\nNo valid ID...\n"},
+      {{"99999999999999"}, "\nNo valid ID...\n"},  // saturates at 2147483647
+      {{"name", "$ID"}, "\nOnly one ID or searchstring is allowed!\n"},
+      {{"$ID", "999999999"}, "\nOnly one ID or searchstring is allowed!\n"},
+      {{"$ID", "name"}, "\nInvalid given parameters...\n"},
+      {{"one", "two"}, "\nInvalid number of given strings...\n"},
+      {{"1", "2", "3", "4", "5"}, "\nInvalid number of coordinates...\n"},
+      {{"1", "2", "3"}, "\nAnother coordinate expected after '3'\n"},
+      {{"1", "2", "x", "4"}, "\nAnother coordinate expected after '2'\n"},
+      {{"10", "-m", "20", "30", "40"}, "\nAnother coordinate expected after '10'\n"},
+      {{"1", "2", "3", "$ID"}, "\nAnother coordinate expected after '3'\n"},
+      {{""}, "\nAnother coordinate expected after ''\n"},
+      {{"-s", "999999999"}, "\nNo valid ID...\n"},
+      {{"-s", "12abc"}, "\nNo valid ID...\n"},
+      {{"-t", "0"}, "\nA number (of seconds) needed after -t\n"},
+      {{"-time", "x"}, "\nA number (of seconds) needed after -time\n"},
+      {{"-t", "0", "-l"}, "\nA number (of seconds) needed after -t\n"},
+      {{"-o", longName}, "\nFilename is too long: '" + longName + "'\n"},
+      {{"-o", "test.png"}, "\nFileformat is not supported: '.png'\n"},
+      {{"-o", "TEST.PNG"}, "\nFileformat is not supported: '.png'\n"},
+      {{"-o", "x.png", "NoSuchWindowAnywhere"}, "\nFileformat is not supported: '.png'\n"},
+      {{"NoSuchWindowAnywhere"}, "\nCan't find unique window matches with 'nosuchwindowanywhere'\n"},
+      {{"NoSuchWindowAnywhere", "0", "0", "500", "200"},
+       "\nCan't find unique window matches with 'nosuchwindowanywhere'\n"},
+  };
+  for (const MessageCase& c : cases) {
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args) {
+      if (arg == "$ID") arg = Id(windows.Id(0));
+    }
+    SCOPED_TRACE("pixnab" + Joined(args));
+    RunResult run = Pixnab(args);
+    EXPECT_EQ(run.text, c.expected);
+    EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{});
+  }
+}
+
+// --- Help and examples ------------------------------------------------------
+
+TEST(Texts, HelpMatchesItsGoldenFile) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-h"}, {"-help"}, {"-?"}, {"-h", "-e"}, {"-o", "x.png", "-?"}}) {
+    SCOPED_TRACE("pixnab" + Joined(args));
+    RunResult run = Pixnab(args);
+    EXPECT_EQ(GoldenDiff("help.txt", run.text), "");
+  }
+}
+
+TEST(Texts, ExamplesMatchTheirGoldenFileWithInputAtItsEnd) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-e"}, {"-exmpl"}, {"-e", "-h"}}) {
+    SCOPED_TRACE("pixnab" + Joined(args));
+    RunOptions atEnd;
+    atEnd.inputFromDevNull = true;
+    RunResult run = Pixnab(args, atEnd);
+    EXPECT_EQ(GoldenDiff("examples.txt", run.text), "");
+  }
+  // One Enter: the same pages, since a pipe does not echo it.
+  RunOptions enter;
+  enter.input = "\n";
+  EXPECT_EQ(GoldenDiff("examples.txt", Pixnab({"-e"}, enter).text), "");
+}
+
+// --- The window list ----------------------------------------------------------
+
+// The rows of a list: every line between the rule and the empty line.
+std::vector<std::string> ListRows(const std::string& text) {
+  std::vector<std::string> lines = SplitLines(text), rows;
+  bool inRows = false;
+  for (const std::string& line : lines) {
+    if (line == std::string(60, '-')) inRows = true;
+    else if (inRows && line.empty()) break;
+    else if (inRows) rows.push_back(line);
+  }
+  return rows;
+}
+
+// Only the rows of the given windows, in the order listed.
+std::vector<std::string> RowsOf(const std::vector<std::string>& rows,
+                                const std::vector<int32_t>& ids) {
+  std::vector<std::string> picked;
+  for (const std::string& row : rows) {
+    for (int32_t id : ids) {
+      if (row.rfind(Id(id) + "\t", 0) == 0) picked.push_back(row);
+    }
+  }
+  return picked;
+}
+
+TEST(List, ShowsVisibleTitledWindowsInZOrderWithTheirIds) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start({
+      WindowSpec("E2E List One", {20, 20, 100, 60}, 0x111111),
+      WindowSpec("E2E List Framed", {150, 20, 200, 120}, 0x222222, ";framed"),
+      WindowSpec("E2E List Hidden", {400, 20, 100, 60}, 0x333333, ";hidden"),
+      WindowSpec("", {520, 20, 100, 60}, 0x444444),
+      WindowSpec("E2E List Minimised", {640, 20, 200, 100}, 0x555555, ";framed;minimized"),
+      WindowSpec("E2E Caf\\xE9 Cr\\xE8me", {20, 300, 100, 60}, 0x666666),
+      WindowSpec("E2E List Child", {5, 5, 20, 20}, 0x777777, ";child"),
+      WindowSpec("E2E List One", {150, 300, 100, 60}, 0x888888),
+  })) << windows.error();
+  std::vector<int32_t> ids;
+  for (size_t i = 0; i < 8; ++i) ids.push_back(windows.Id(i));
+
+  RunResult run = Pixnab({"-l"});
+  std::vector<std::string> lines = SplitLines(run.text);
+  ASSERT_GE(lines.size(), 7u) << run.text;
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+            (std::vector<std::string>{"", "List of all available windows:", "", " WinID\t\t\tWindowname",
+                                      std::string(60, '-')}));
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"", "(*) screenshot is only possible with WinID"}));
+  // Later windows are higher in the Z order. Hidden, untitled and child
+  // windows have no row; no helper window is in front, so none is marked.
+  EXPECT_EQ(RowsOf(ListRows(run.text), ids),
+            (std::vector<std::string>{Id(ids[7]) + "\tE2E List One",
+                                      Id(ids[5]) + "\tE2E Caf\xE9 Cr\xE8me",
+                                      Id(ids[4]) + "\tE2E List Minimised",
+                                      Id(ids[1]) + "\tE2E List Framed",
+                                      Id(ids[0]) + "\tE2E List One"}));
+
+  RunResult filtered = Pixnab({"-l", "LIST o"});
+  EXPECT_EQ(SplitLines(filtered.text).at(1), "List of windows matches with 'LIST o':");
+  EXPECT_EQ(ListRows(filtered.text),
+            (std::vector<std::string>{Id(ids[7]) + "\tE2E List One", Id(ids[0]) + "\tE2E List One"}));
+  // Letters beyond ASCII are matched as they are.
+  EXPECT_EQ(ListRows(Pixnab({"-l", "caf\xC3\xA9"}).text),
+            (std::vector<std::string>{Id(ids[5]) + "\tE2E Caf\xE9 Cr\xE8me"}));
+  EXPECT_EQ(ListRows(Pixnab({"-l", "CAF\xC3\x89"}).text), std::vector<std::string>{});
+}
+
+// The golden lists of the unit tests, with the handles of real windows.
+std::string WithIds(std::string golden, const std::vector<int32_t>& ids) {
+  std::vector<std::string> lines = SplitLines(golden);
+  std::string out;
+  size_t next = 0;
+  bool inRows = false;
+  for (const std::string& line : lines) {
+    std::string row = line;
+    if (line == std::string(60, '-')) inRows = true;
+    else if (inRows && line.empty()) inRows = false;
+    else if (inRows && next < ids.size()) row = Id(ids[next++]) + line.substr(line.find('\t'));
+    out += row + "\n";
+  }
+  return out;
+}
+
+TEST(List, FilteredListsMatchTheGoldenFiles) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start({
+      WindowSpec("report.txt", {20, 20, 100, 60}, 0x101010),
+      WindowSpec("report.txt", {150, 20, 100, 60}, 0x202020),
+      WindowSpec("Report - Editor", {280, 20, 100, 60}, 0x303030),
+  })) << windows.error();
+  std::string golden = ReadFile(GoldenDir() + "/list_report.txt");
+  std::string expected = WithIds(golden, {windows.Id(2), windows.Id(1), windows.Id(0)});
+  EXPECT_EQ(Pixnab({"-l", "REPORT"}).text, expected);
+  // The name may stand anywhere; the list ignores coordinates.
+  EXPECT_EQ(Pixnab({"REPORT", "-l", "1", "2", "3", "4"}).text, expected);
+  EXPECT_EQ(GoldenDiff("list_none.txt", Pixnab({"-l", "no such window"}).text), "");
+}
+
+TEST(List, AHungWindowHoldsTheListUpAndHasNoRow) {
+  TestWindows hung, normal;
+  ASSERT_TRUE(hung.Start({WindowSpec("E2E Hung", {20, 400, 80, 60}, 0x990000, ";hung")}))
+      << hung.error();
+  ASSERT_TRUE(normal.Start({WindowSpec("E2E Answers", {200, 400, 80, 60}, 0x009900)}))
+      << normal.error();
+  RunResult run = Pixnab({"-l", "e2e"});
+  EXPECT_EQ(ListRows(run.text), std::vector<std::string>{Id(normal.Id(0)) + "\tE2E Answers"});
+  EXPECT_GE(run.seconds, 0.9);  // the 1000 ms time-out of the title request
+  // A title search goes past it too.
+  Pixnab({"answers"});
+  BmpFile bmp;
+  ASSERT_TRUE(bmp.Load(WorkDir() + "/screen.bmp")) << bmp.error;
+  EXPECT_EQ(bmp.Width(), 80);
+  EXPECT_EQ(bmp.Pixel(40, 30), 0x009900u);
+}
+
+// --- Captures -------------------------------------------------------------------
+
+// Counts the pixels of part that differ from whole at (x + dx, y + dy).
+int Differences(const BmpFile& part, const BmpFile& whole, int dx, int dy) {
+  int wrong = 0;
+  for (int y = 0; y < part.Height(); ++y) {
+    for (int x = 0; x < part.Width(); ++x) wrong += part.Pixel(x, y) != whole.Pixel(x + dx, y + dy);
+  }
+  return wrong;
+}
+
+class Capture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(windows_.Start({
+        WindowSpec("E2E Capture Solid", solid_, 0x2468ac),
+        WindowSpec("E2E Capture Pattern", pattern_, 0, ";pattern"),
+    })) << windows_.error();
+    Pixnab({});
+    ASSERT_TRUE(desktop_.Load(WorkDir() + "/screen.bmp")) << desktop_.error;
+  }
+  BmpFile Written(const std::string& name) {
+    BmpFile bmp;
+    EXPECT_TRUE(bmp.Load(WorkDir() + "/" + name)) << bmp.error;
+    return bmp;
+  }
+  void ExpectRegion(const BmpFile& bmp, int x, int y, int w, int h) {
+    ASSERT_EQ(bmp.Width(), w);
+    ASSERT_EQ(bmp.Height(), h);
+    EXPECT_EQ(bmp.U32(2), bmp.bytes.size());
+    EXPECT_EQ(Differences(bmp, desktop_, x, y), 0);
+  }
+  const Box solid_ = {100, 100, 200, 120}, pattern_ = {400, 300, 320, 240};
+  TestWindows windows_;
+  BmpFile desktop_;
+};
+
+TEST_F(Capture, AWindowByTitle) {
+  EXPECT_EQ(Pixnab({"-o", "bytitle", "capture SOLID"}).text, "");
+  BmpFile bmp = Written("bytitle.bmp");
+  ASSERT_EQ(bmp.Width(), solid_.w);
+  ASSERT_EQ(bmp.Height(), solid_.h);
+  for (int y = 0; y < solid_.h; y += 7) {
+    for (int x = 0; x < solid_.w; x += 3) ASSERT_EQ(bmp.Pixel(x, y), 0x2468acu) << x << "," << y;
+  }
+  Pixnab({"-o", "pattern.bmp", "Capture Pattern"});
+  ExpectRegion(Written("pattern.bmp"), pattern_.x, pattern_.y, pattern_.w, pattern_.h);
+}
+
+TEST_F(Capture, AWindowById) {
+  EXPECT_EQ(Pixnab({"-o", "byid", Id(windows_.Id(1))}).text, "");
+  ExpectRegion(Written("byid.bmp"), pattern_.x, pattern_.y, pattern_.w, pattern_.h);
+}
+
+TEST_F(Capture, ARectangleOfAWindow) {
+  Pixnab({"-o", "bytitle", "capture pattern", "10", "20", "110", "70"});
+  ExpectRegion(Written("bytitle.bmp"), pattern_.x + 10, pattern_.y + 20, 100, 50);
+  Pixnab({"-o", "byid", Id(windows_.Id(1)), "0", "0", "320", "1"});
+  ExpectRegion(Written("byid.bmp"), pattern_.x, pattern_.y, 320, 1);
+}
+
+TEST_F(Capture, ARectangleOfTheDesktop) {
+  Pixnab({"-o", "part", "30", "40", "730", "440"});
+  ExpectRegion(Written("part.bmp"), 30, 40, 700, 400);
+  // A name that finds nothing, with x1 not 0: the desktop area.
+  Pixnab({"-o", "fallback", "NoSuchWindowAnywhere", "390", "290", "500", "400"});
+  ExpectRegion(Written("fallback.bmp"), 390, 290, 110, 110);
+}
+
+// --- Geometry and showing windows ---------------------------------------------------
+
+std::string Report(int left, int top, int width, int height) {
+  return "\nLeft-Top Coordinates: " + std::to_string(left) + ", " + std::to_string(top) +
+         "\nWidth : " + std::to_string(width) + "\nHeight: " + std::to_string(height) + "\n";
+}
+
+TEST(Info, ReportsAWindowsGeometry) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start({WindowSpec("E2E Info Popup", {123, 45, 321, 234}, 0x102030),
+                             WindowSpec("E2E Info Framed", {500, 400, 300, 200}, 0, ";framed")}))
+      << windows.error();
+  EXPECT_EQ(Pixnab({"-i", "info popup"}).text, Report(123, 45, 321, 234));
+  EXPECT_EQ(Pixnab({Id(windows.Id(0)), "-info"}).text, Report(123, 45, 321, 234));
+  ProbeResult probe = Probe();
+  ASSERT_TRUE(probe.Find(windows.Id(1)));
+  const ProbedWindow& framed = *probe.Find(windows.Id(1));
+  EXPECT_EQ(Pixnab({"-i", Id(windows.Id(1))}).text,
+            Report(framed.left, framed.top, framed.right - framed.left, framed.bottom - framed.top));
+  EXPECT_EQ(Pixnab({"-i"}).text, Report(0, 0, 1024, 768));
+  EXPECT_EQ(Pixnab({"-i", "NoSuchWindowAnywhere"}).text, Report(0, 0, 1024, 768));
+  EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{});
+}
+
+TEST(Show, BringsAWindowToTheFrontAndMaximisesItOnRequest) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start({
+      WindowSpec("E2E Show Back", {100, 100, 300, 200}, 0x0000aa, ";framed"),
+      WindowSpec("E2E Show Minimised", {500, 150, 260, 180}, 0x00aa00, ";framed;minimized"),
+      WindowSpec("E2E Show Front", {200, 150, 300, 200}, 0xaa0000, ";foreground"),
+  })) << windows.error();
+  int32_t back = windows.Id(0), minimised = windows.Id(1), front = windows.Id(2);
+  ProbeResult before = Probe();
+  ASSERT_EQ(before.foreground, front);
+  ASSERT_LT(before.ZIndex(front), before.ZIndex(back));
+
+  EXPECT_EQ(Pixnab({"-s", "show back", "-m"}).text, "");
+  ProbeResult shown = Probe();
+  EXPECT_EQ(shown.foreground, back);
+  EXPECT_LT(shown.ZIndex(back), shown.ZIndex(front));
+  ASSERT_TRUE(shown.Find(back));
+  EXPECT_EQ(shown.Find(back)->style & WS_MAXIMIZE, 0u) << "-m after -s has no effect";
+
+  EXPECT_EQ(Pixnab({"-s", Id(minimised)}).text, "");
+  ProbeResult restored = Probe();
+  ASSERT_TRUE(restored.Find(minimised));
+  const ProbedWindow& r = *restored.Find(minimised);
+  EXPECT_EQ(r.style & WS_MINIMIZE, 0u);
+  EXPECT_EQ(restored.foreground, minimised);
+  EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}), std::vector<int>({500, 150, 760, 330}));
+
+  EXPECT_EQ(Pixnab({"-m", "-s", Id(back)}).text, "");
+  ProbeResult maximised = Probe();
+  ASSERT_TRUE(maximised.Find(back));
+  const ProbedWindow& m = *maximised.Find(back);
+  EXPECT_NE(m.style & WS_MAXIMIZE, 0u);
+  EXPECT_EQ(maximised.foreground, back);
+  EXPECT_LE(m.left, 0);
+  EXPECT_LE(m.top, 0);
+  EXPECT_GE(m.right, 1024);
+  EXPECT_GE(m.bottom, 740);  // the work area, framed
+}
+
+// --- The timer ------------------------------------------------------------------------
+
+TEST(Timer, WritesCompleteNumberedFilesUntilInterrupted) {
+  Process pixnab;
+  ASSERT_TRUE(pixnab.Start(PixnabExe(), {"-t", "1", "-o", "tick"}, WorkDir()));
+  std::string third = WorkDir() + "/tick_0003.bmp";
+  for (int i = 0; i < 150 && !FileExists(third); ++i) usleep(100000);
+  ASSERT_TRUE(FileExists(third)) << "no third picture after 15 s";
+  pixnab.Signal(SIGINT);
+  std::string line, output;
+  while (pixnab.ReadLine(line, 5)) output += line + "\n";
+  pixnab.Wait(10);
+  EXPECT_EQ(output, "\nHit <Ctrl>+C or <Strg>+C to stop...\n");
+
+  // A picture interrupted while it was written leaves at most its temporary
+  // file, never a short picture.
+  std::vector<std::string> files, others;
+  for (const std::string& name : FilesIn(WorkDir())) {
+    bool picture = name.size() > 4 && name.compare(name.size() - 4, 4, ".bmp") == 0;
+    (picture ? files : others).push_back(name);
+  }
+  EXPECT_LE(others.size(), 1u);
+  for (const std::string& name : others) EXPECT_EQ(name.substr(name.size() - 4), ".tmp") << name;
+  ASSERT_GE(files.size(), 3u);
+  for (size_t i = 0; i < files.size(); ++i) {
+    char expected[32];
+    snprintf(expected, sizeof expected, "tick_%04zu.bmp", i + 1);
+    EXPECT_EQ(files[i], expected);
+    BmpFile bmp;
+    ASSERT_TRUE(bmp.Load(WorkDir() + "/" + files[i])) << bmp.error;
+    EXPECT_EQ(bmp.U32(2), bmp.bytes.size()) << files[i];
+    EXPECT_EQ(bmp.U32(10) + bmp.U32(34), bmp.bytes.size()) << files[i];
+    EXPECT_EQ(bmp.Width(), 1024);
+    EXPECT_EQ(bmp.Height(), 768);
+  }
+}
+
+// --- A real console -------------------------------------------------------------------
+
+// The commands run in wineconsole's cmd, after the gate has made the console
+// the foreground window, as it is for a user who has just typed them.
+TEST(Console, IsMarkedInTheListAndNeverFoundByTitle) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start({WindowSpec("PixnabConsole Twin", {700, 500, 150, 100}, 0x336699)}))
+      << windows.error();
+  std::string pixnab = WindowsPath(PixnabExe());
+  std::string script = "title PixnabConsoleOnly&& " + WindowsPath(HelperExe("gate")) +
+                       " gate.txt && " + pixnab + " -l < NUL > list.txt && " + pixnab +
+                       " ConsoleOnly < NUL > alone.txt && " + pixnab +
+                       " -o twin pixnabconsole < NUL > twin.txt";
+  RunOptions options;
+  options.timeoutSeconds = 60;
+  RunResult run = RunExe("wineconsole", {"cmd", "/c", script}, options);
+  ASSERT_FALSE(run.timedOut);
+  std::string gate = ReadFile(WorkDir() + "/gate.txt");
+  ASSERT_EQ(gate.rfind("console=", 0), 0u) << "the gate did not run: " << run.errors;
+  std::string console = SplitLines(gate).at(0).substr(8);
+  if (!console.empty() && console.back() == '\r') console.pop_back();
+
+  std::string raw = ReadFile(WorkDir() + "/list.txt");
+  EXPECT_TRUE(HasCrLfLineEnds(raw));
+  std::string list;
+  for (char c : raw) {
+    if (c != '\r') list += c;
+  }
+  std::vector<std::string> rows = ListRows(list);
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  ASSERT_FALSE(rows.empty()) << list;
+  // The console is in front, first in the walk, and the only marked row.
+  EXPECT_EQ(rows[0].rfind(console + "\tPixnabConsoleOnly", 0), 0u) << text;
+  EXPECT_EQ(rows[0].substr(rows[0].size() - 4), " (*)") << text;
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].find("(*)"), std::string::npos) << rows[i];
+  EXPECT_EQ(RowsOf(rows, {windows.Id(0)}),
+            std::vector<std::string>{Id(windows.Id(0)) + "\tPixnabConsole Twin"});
+
+  EXPECT_EQ(ReadFile(WorkDir() + "/alone.txt"),
+            "\r\nCan't find unique window matches with 'consoleonly'\r\n");
+  EXPECT_FALSE(FileExists(WorkDir() + "/screen.bmp"));
+  // The console and the twin both match; without the console the twin is
+  // the one window found.
+  EXPECT_EQ(ReadFile(WorkDir() + "/twin.txt"), "");
+  BmpFile twin;
+  ASSERT_TRUE(twin.Load(WorkDir() + "/twin.bmp")) << twin.error;
+  EXPECT_EQ(twin.Width(), 150);
+  EXPECT_EQ(twin.Height(), 100);
+  EXPECT_EQ(twin.Pixel(75, 50), 0x336699u);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,151 @@
+// The end-to-end machinery: one Xvfb display and one Wine prefix with a
+// persistent wineserver for the whole test run (WineSession), pixnab.exe and
+// the helper programs run under Wine, and readers for what they leave
+// behind (BMP files, golden texts).
+//
+// Every process of a Wine prefix shares one desktop, so the tests run one
+// after another in one process; each test gets a fresh working folder.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Paths handed in by CMake.
+std::string WinBuildDir();  // pixnab.exe and tests/e2e/helpers/*.exe
+std::string GoldenDir();
+std::string StateDir();     // the cached prefix and the working folders
+
+// What a finished program left: its standard output as raw bytes, the same
+// with CR LF turned into LF, its standard error and its exit code.
+struct RunResult {
+  std::string raw;
+  std::string text;
+  std::string errors;
+  int exitCode = -1;      // -1 when it did not exit by itself
+  bool timedOut = false;
+  double seconds = 0;
+};
+
+struct RunOptions {
+  std::string workDir;        // default: the current test's folder
+  std::string input;          // written to standard input, which is then closed
+  bool inputFromDevNull = false;
+  double timeoutSeconds = 20;
+};
+
+// A program under Wine that runs beside the test, with its standard output
+// read line by line.
+class Process {
+ public:
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process();
+  // Starts wine64 with the exe and its arguments.
+  bool Start(const std::string& exe, const std::vector<std::string>& args,
+             const std::string& workDir);
+  // The next line without its CR LF; false at the end or after the time-out.
+  bool ReadLine(std::string& line, double timeoutSeconds);
+  void Signal(int signal);
+  // Waits for the end; the exit code, or -1 when it ends by a signal or the
+  // time-out (after which it is killed).
+  int Wait(double timeoutSeconds);
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int in_ = -1;
+  std::string buffered_;
+};
+
+// Runs exe (a Unix path) under Wine to its end.
+RunResult RunExe(const std::string& exe, const std::vector<std::string>& args,
+                 const RunOptions& options = {});
+RunResult RunPixnab(const std::vector<std::string>& args, const RunOptions& options = {});
+std::string PixnabExe();
+std::string HelperExe(const std::string& name);  // "testwin" -> .../testwin.exe
+// The Windows form of a Unix path (Z: is the Unix root in every prefix).
+std::string WindowsPath(const std::string& unixPath);
+
+// True when every LF of the raw output comes right after a CR.
+bool HasCrLfLineEnds(const std::string& raw);
+
+// The test helper testwin with its windows. Each spec is one testwin
+// argument ("title=A;x=10;y=20;w=200;h=100;color=ff0000").
+class TestWindows {
+ public:
+  // Starts testwin and waits for its "ready" line; false on failure, with
+  // the reason in error().
+  bool Start(const std::vector<std::string>& specs);
+  void Stop();
+  ~TestWindows() { Stop(); }
+  // The handle of the window made from the n-th spec.
+  int32_t Id(size_t n) const { return ids_.at(n); }
+  const std::string& error() const { return error_; }
+
+ private:
+  Process process_;
+  std::vector<int32_t> ids_;
+  std::string error_;
+  bool running_ = false;
+};
+
+// One visible top-level window as the probe helper sees it.
+struct ProbedWindow {
+  int32_t id = 0;
+  uint32_t style = 0;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  std::string title;
+};
+struct ProbeResult {
+  bool ok = false;
+  int32_t foreground = 0;
+  std::vector<ProbedWindow> windows;  // highest in the Z order first
+  const ProbedWindow* Find(int32_t id) const;
+  int ZIndex(int32_t id) const;  // -1 when not visible
+};
+ProbeResult Probe();
+
+// A BMP file as written to disk.
+struct BmpFile {
+  bool Load(const std::string& path);
+  uint16_t U16(size_t offset) const;
+  uint32_t U32(size_t offset) const;
+  int32_t Width() const { return static_cast<int32_t>(U32(18)); }
+  int32_t Height() const { return static_cast<int32_t>(U32(22)); }
+  uint16_t BitCount() const { return U16(28); }
+  // 0xRRGGBB of the pixel at (x, y), y counted from the top of the picture;
+  // 24- and 32-bit files only.
+  uint32_t Pixel(int32_t x, int32_t y) const;
+  std::string bytes;
+  std::string error;
+};
+
+// A testwin argument for a window at (x, y), w x h pixels, filled with the
+// colour rgb (0xRRGGBB); extra holds more fields or flags (";framed").
+struct Box {
+  int x, y, w, h;
+};
+std::string WindowSpec(const std::string& title, const Box& box, uint32_t rgb,
+                       const std::string& extra = "");
+
+// Empty when the text equals the golden file byte for byte, else a
+// readable unified diff.
+std::string GoldenDiff(const std::string& goldenName, const std::string& actual);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+std::vector<std::string> SplitLines(const std::string& text);
+// The names in a folder, sorted.
+std::vector<std::string> FilesIn(const std::string& folder);
+
+// The current test's working folder (made fresh for every test).
+std::string WorkDir();
+
+}  // namespace e2e
