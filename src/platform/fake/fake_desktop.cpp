@@ -50,13 +50,14 @@ bool Failing(const std::string& name) {
 }
 
 void Journal(std::string entry, bool failed) {
+  if (!S().journaling) return;
   if (failed) entry += " -> failed";
   S().journal.push_back(std::move(entry));
 }
 
 void NoteOutcome(const char* outcome) {
   std::vector<std::string>& journal = S().journal;
-  if (!journal.empty()) journal.back() += std::string(" -> ") + outcome;
+  if (S().journaling && !journal.empty()) journal.back() += std::string(" -> ") + outcome;
 }
 
 }  // namespace detail
@@ -113,6 +114,8 @@ int CallCount(const std::string& name) { return static_cast<int>(JournalOf(name)
 
 void ClearJournal() { S().journal.clear(); }
 
+void SetJournaling(bool on) { S().journaling = on; }
+
 std::vector<DWORD> Pauses() { return S().pauses; }
 
 std::vector<DWORD> TitleTimeouts() { return S().titleTimeouts; }
@@ -128,7 +131,7 @@ bool RunUntilInterrupted(const std::function<void()>& run, int pauses) {
   const size_t outerAt = state.interruptAt;
   state.interrupt = &here;
   // A count below 1 ends the run at its first pause.
-  state.interruptAt = state.pauses.size() + static_cast<size_t>(pauses < 1 ? 1 : pauses);
+  state.interruptAt = state.pauseCount + static_cast<size_t>(pauses < 1 ? 1 : pauses);
   if (setjmp(here) != 0) {
     S().interrupt = outer;
     S().interruptAt = outerAt;
@@ -156,7 +159,7 @@ void CallSleepHook(int pauseNumber) {
 // unwound, as when Ctrl+C ends the process.
 void InterruptIfDue() {
   fake::detail::State& state = S();
-  if (state.interrupt == nullptr || state.pauses.size() < state.interruptAt) return;
+  if (state.interrupt == nullptr || state.pauseCount < state.interruptAt) return;
   std::jmp_buf* target = state.interrupt;
   state.interrupt = nullptr;
   std::longjmp(*target, 1);
@@ -168,8 +171,10 @@ void InterruptIfDue() {
 // RunUntilInterrupted may end here.
 void WINAPI Sleep(DWORD dwMilliseconds) {
   if (fake::detail::Call("Sleep", dwMilliseconds)) return;
-  S().pauses.push_back(dwMilliseconds);
-  CallSleepHook(static_cast<int>(S().pauses.size()));
+  fake::detail::State& state = S();
+  if (state.journaling) state.pauses.push_back(dwMilliseconds);
+  ++state.pauseCount;
+  CallSleepHook(static_cast<int>(state.pauseCount));
   InterruptIfDue();
 }
 

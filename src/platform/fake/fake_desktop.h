@@ -117,6 +117,9 @@ void FailCall(const std::string& name, int nth = 0);
 // Files may grow by at most this many bytes in all from now on; a WriteFile
 // that would pass the limit writes what fits and fails, like a full disk.
 void LimitDiskSpace(uint64_t bytes);
+// CreateCompatibleBitmap fails (null) for a bitmap of more pixels than this,
+// as a display driver that runs out of memory does.
+void LimitBitmapPixels(int64_t pixels);
 
 // ---- Journal ---------------------------------------------------------------
 
@@ -134,6 +137,11 @@ std::vector<std::string> JournalOf(const std::vector<std::string>& names);
 std::vector<std::string> JournalOf(std::initializer_list<const char*> names);
 int CallCount(const std::string& name);
 void ClearJournal();
+// Off: calls and pauses are no longer recorded (Journal, CallCount and
+// Pauses stay as they were), so that a run of many cycles keeps the fake's
+// memory flat; failures, OnSleep and RunUntilInterrupted work as before.
+// Reset turns it back on.
+void SetJournaling(bool on);
 // The pauses asked for with Sleep, in ms, in order (never actually waited).
 std::vector<DWORD> Pauses();
 // Time-outs that title requests ran into, in ms (recorded, not waited for).

@@ -124,7 +124,9 @@ void SetDisplay(int width, int height, int bitsPerPixel, int originX, int origin
   state.bits = detail::IsKnownDepth(bitsPerPixel) ? bitsPerPixel : 32;
   state.originX = originX;
   state.originY = originY;
-  state.screen.assign(static_cast<size_t>(state.width) * static_cast<size_t>(state.height), 0);
+  // Storage comes with the first pixel that is not black, so that a reset
+  // costs nothing however large the display.
+  std::vector<uint32_t>().swap(state.screen);
   state.desktop.rect = RECT{originX, originY, originX + state.width, originY + state.height};
   state.desktop.normalRect = state.desktop.rect;
 }
@@ -135,7 +137,12 @@ void SetPixel(int x, int y, uint32_t rgb) {
   detail::State& state = S();
   const int64_t col = int64_t{x} - state.originX, row = int64_t{y} - state.originY;
   if (col < 0 || row < 0 || col >= state.width || row >= state.height) return;
-  state.screen[static_cast<size_t>(row * state.width + col)] = DisplayColor(rgb);
+  const uint32_t color = DisplayColor(rgb);
+  if (state.screen.empty()) {
+    if (color == 0) return;
+    state.screen.assign(static_cast<size_t>(state.width) * static_cast<size_t>(state.height), 0);
+  }
+  state.screen[static_cast<size_t>(row * state.width + col)] = color;
 }
 
 void FillRect(const RECT& area, uint32_t rgb) {

@@ -263,6 +263,8 @@ void ResetGdi() {
 
 }  // namespace detail
 
+void LimitBitmapPixels(int64_t pixels) { S().bitmapPixelLimit = pixels; }
+
 int LiveDeviceContexts() { return static_cast<int>(S().dcs.size()); }
 
 int LiveBitmaps() { return static_cast<int>(S().bitmaps.size()) - 1; }  // the stock one
@@ -318,7 +320,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
   const int bits = dc->kind == DcKind::kMemory ? state.bitmaps[dc->bitmap].bits : state.bits;
   const int64_t pixels = int64_t{cx} * cy;
   if (fake::RowBytes(cx, bits, 16) * cy > fake::kMaxBitmapBytes ||
-      pixels > fake::kMaxBitmapPixels) {
+      pixels > fake::kMaxBitmapPixels || pixels > state.bitmapPixelLimit) {
     return nullptr;
   }
   fake::detail::Bitmap bitmap;

@@ -56,7 +56,8 @@ struct State {
   HWND active = nullptr;
   Window desktop;
 
-  // Display: pixels of the virtual screen, row by row, reduced to its depth.
+  // Display: pixels of the virtual screen, row by row, reduced to its depth;
+  // empty while all of it is black.
   int width = 1024;
   int height = 768;
   int bits = 32;
@@ -74,11 +75,14 @@ struct State {
   std::map<intptr_t, OpenFile> files;
   intptr_t nextFile = 0x70000004;
   uint64_t diskSpace = UINT64_MAX;
+  int64_t bitmapPixelLimit = INT64_MAX;  // see LimitBitmapPixels
 
   // Journal, failures and time.
   std::vector<std::string> journal;
+  bool journaling = true;  // off: neither calls nor pauses are kept
   std::vector<FailRule> failures;
   std::vector<DWORD> pauses;
+  size_t pauseCount = 0;   // counted also while journaling is off
   std::vector<DWORD> titleTimeouts;
   std::function<void(int)> onSleep;
   std::jmp_buf* interrupt = nullptr;  // set while RunUntilInterrupted runs
