@@ -258,6 +258,21 @@ TEST_F(CaptureTest, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(test::ListFolder(), std::vector<std::string>{"screen.bmp"});
 }
 
+TEST_F(CaptureTest, TemporaryFileIsNamedAfterItsTargetWhileThePathLimitAllows) {
+  CxImage image;
+  ASSERT_TRUE(image.Create(2, 2, 24));
+  std::string shortName = "shot.bmp";
+  std::string longName = std::string(250, 'n') + ".bmp";  // plus ".4242.tmp" is past 259
+  ASSERT_TRUE(image.Save(shortName.c_str(), kImageFormatBmp));
+  ASSERT_TRUE(image.Save(longName.c_str(), kImageFormatBmp));
+  std::vector<std::string> created;
+  for (const std::string& call : fake::JournalOf("CreateFileA")) {
+    created.push_back(call.substr(strlen("CreateFileA "), call.find(' ', 12) - 12));
+  }
+  EXPECT_EQ(created, (std::vector<std::string>{"shot.bmp.4242.tmp", "~px1092.tmp"}));
+  EXPECT_EQ(test::ListFolder(), (std::vector<std::string>{longName, shortName}));
+}
+
 TEST_F(CaptureTest, FolderThatDoesNotExistWritesNothingAndSaysNothing) {
   RunSettings settings;
   strcpy(settings.outputName, "missing/shot");
