@@ -44,7 +44,7 @@ struct MessageCase {
 
 TEST(Messages, EachIsPrintedExactlyAndNothingIsWritten) {
   TestWindows windows;
-  ASSERT_TRUE(windows.Start({WindowSpec("E2E Message Target", {700, 500, 120, 80}, 0x446688)}))
+  ASSERT_TRUE(windows.Start({WindowLayout("E2E Message Target", {700, 500, 120, 80}, 0x446688)}))
       << windows.error();
   const std::string longName(300, 'n');
   const std::vector<MessageCase> cases = {
@@ -154,14 +154,14 @@ std::vector<std::string> RowsOf(const std::vector<std::string>& rows,
 TEST(List, ShowsVisibleTitledWindowsInZOrderWithTheirIds) {
   TestWindows windows;
   ASSERT_TRUE(windows.Start({
-      WindowSpec("E2E List One", {20, 20, 100, 60}, 0x111111),
-      WindowSpec("E2E List Framed", {150, 20, 200, 120}, 0x222222, ";framed"),
-      WindowSpec("E2E List Hidden", {400, 20, 100, 60}, 0x333333, ";hidden"),
-      WindowSpec("", {520, 20, 100, 60}, 0x444444),
-      WindowSpec("E2E List Minimised", {640, 20, 200, 100}, 0x555555, ";framed;minimized"),
-      WindowSpec("E2E Caf\\xE9 Cr\\xE8me", {20, 300, 100, 60}, 0x666666),
-      WindowSpec("E2E List Child", {5, 5, 20, 20}, 0x777777, ";child"),
-      WindowSpec("E2E List One", {150, 300, 100, 60}, 0x888888),
+      WindowLayout("E2E List One", {20, 20, 100, 60}, 0x111111),
+      WindowLayout("E2E List Framed", {150, 20, 200, 120}, 0x222222, ";framed"),
+      WindowLayout("E2E List Hidden", {400, 20, 100, 60}, 0x333333, ";hidden"),
+      WindowLayout("", {520, 20, 100, 60}, 0x444444),
+      WindowLayout("E2E List Minimised", {640, 20, 200, 100}, 0x555555, ";framed;minimized"),
+      WindowLayout("E2E Caf\\xE9 Cr\\xE8me", {20, 300, 100, 60}, 0x666666),
+      WindowLayout("E2E List Child", {5, 5, 20, 20}, 0x777777, ";child"),
+      WindowLayout("E2E List One", {150, 300, 100, 60}, 0x888888),
   })) << windows.error();
   std::vector<int32_t> ids;
   for (size_t i = 0; i < 8; ++i) ids.push_back(windows.Id(i));
@@ -212,9 +212,9 @@ std::string WithIds(std::string golden, const std::vector<int32_t>& ids) {
 TEST(List, FilteredListsMatchTheGoldenFiles) {
   TestWindows windows;
   ASSERT_TRUE(windows.Start({
-      WindowSpec("report.txt", {20, 20, 100, 60}, 0x101010),
-      WindowSpec("report.txt", {150, 20, 100, 60}, 0x202020),
-      WindowSpec("Report - Editor", {280, 20, 100, 60}, 0x303030),
+      WindowLayout("report.txt", {20, 20, 100, 60}, 0x101010),
+      WindowLayout("report.txt", {150, 20, 100, 60}, 0x202020),
+      WindowLayout("Report - Editor", {280, 20, 100, 60}, 0x303030),
   })) << windows.error();
   std::string golden = ReadFile(GoldenDir() + "/list_report.txt");
   std::string expected = WithIds(golden, {windows.Id(2), windows.Id(1), windows.Id(0)});
@@ -226,9 +226,9 @@ TEST(List, FilteredListsMatchTheGoldenFiles) {
 
 TEST(List, AHungWindowHoldsTheListUpAndHasNoRow) {
   TestWindows hung, normal;
-  ASSERT_TRUE(hung.Start({WindowSpec("E2E Hung", {20, 400, 80, 60}, 0x990000, ";hung")}))
+  ASSERT_TRUE(hung.Start({WindowLayout("E2E Hung", {20, 400, 80, 60}, 0x990000, ";hung")}))
       << hung.error();
-  ASSERT_TRUE(normal.Start({WindowSpec("E2E Answers", {200, 400, 80, 60}, 0x009900)}))
+  ASSERT_TRUE(normal.Start({WindowLayout("E2E Answers", {200, 400, 80, 60}, 0x009900)}))
       << normal.error();
   RunResult run = Pixnab({"-l", "e2e"});
   EXPECT_EQ(ListRows(run.text), std::vector<std::string>{Id(normal.Id(0)) + "\tE2E Answers"});
@@ -256,8 +256,8 @@ class Capture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(windows_.Start({
-        WindowSpec("E2E Capture Solid", solid_, 0x2468ac),
-        WindowSpec("E2E Capture Pattern", pattern_, 0, ";pattern"),
+        WindowLayout("E2E Capture Solid", solid_, 0x2468ac),
+        WindowLayout("E2E Capture Pattern", pattern_, 0, ";pattern"),
     })) << windows_.error();
     Pixnab({});
     ASSERT_TRUE(desktop_.Load(WorkDir() + "/screen.bmp")) << desktop_.error;
@@ -319,8 +319,8 @@ std::string Report(int left, int top, int width, int height) {
 
 TEST(Info, ReportsAWindowsGeometry) {
   TestWindows windows;
-  ASSERT_TRUE(windows.Start({WindowSpec("E2E Info Popup", {123, 45, 321, 234}, 0x102030),
-                             WindowSpec("E2E Info Framed", {500, 400, 300, 200}, 0, ";framed")}))
+  ASSERT_TRUE(windows.Start({WindowLayout("E2E Info Popup", {123, 45, 321, 234}, 0x102030),
+                             WindowLayout("E2E Info Framed", {500, 400, 300, 200}, 0, ";framed")}))
       << windows.error();
   EXPECT_EQ(Pixnab({"-i", "info popup"}).text, Report(123, 45, 321, 234));
   EXPECT_EQ(Pixnab({Id(windows.Id(0)), "-info"}).text, Report(123, 45, 321, 234));
@@ -337,9 +337,9 @@ TEST(Info, ReportsAWindowsGeometry) {
 TEST(Show, BringsAWindowToTheFrontAndMaximisesItOnRequest) {
   TestWindows windows;
   ASSERT_TRUE(windows.Start({
-      WindowSpec("E2E Show Back", {100, 100, 300, 200}, 0x0000aa, ";framed"),
-      WindowSpec("E2E Show Minimised", {500, 150, 260, 180}, 0x00aa00, ";framed;minimized"),
-      WindowSpec("E2E Show Front", {200, 150, 300, 200}, 0xaa0000, ";foreground"),
+      WindowLayout("E2E Show Back", {100, 100, 300, 200}, 0x0000aa, ";framed"),
+      WindowLayout("E2E Show Minimised", {500, 150, 260, 180}, 0x00aa00, ";framed;minimized"),
+      WindowLayout("E2E Show Front", {200, 150, 300, 200}, 0xaa0000, ";foreground"),
   })) << windows.error();
   int32_t back = windows.Id(0), minimised = windows.Id(1), front = windows.Id(2);
   ProbeResult before = Probe();
@@ -416,7 +416,7 @@ TEST(Timer, WritesCompleteNumberedFilesUntilInterrupted) {
 // the foreground window, as it is for a user who has just typed them.
 TEST(Console, IsMarkedInTheListAndNeverFoundByTitle) {
   TestWindows windows;
-  ASSERT_TRUE(windows.Start({WindowSpec("PixnabConsole Twin", {700, 500, 150, 100}, 0x336699)}))
+  ASSERT_TRUE(windows.Start({WindowLayout("PixnabConsole Twin", {700, 500, 150, 100}, 0x336699)}))
       << windows.error();
   std::string pixnab = WindowsPath(PixnabExe());
   std::string script = "title PixnabConsoleOnly&& " + WindowsPath(HelperExe("gate")) +

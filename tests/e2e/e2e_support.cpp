@@ -42,17 +42,17 @@ bool HasCrLfLineEnds(const std::string& raw) {
   return true;
 }
 
-bool TestWindows::Start(const std::vector<std::string>& specs) {
+bool TestWindows::Start(const std::vector<std::string>& layouts) {
   Stop();
   ids_.clear();
-  if (!process_.Start(HelperExe("testwin"), specs, WorkDir())) {
+  if (!process_.Start(HelperExe("testwin"), layouts, WorkDir())) {
     error_ = "testwin did not start";
     return false;
   }
   running_ = true;
   std::string line;
   while (process_.ReadLine(line, 30)) {
-    if (line == "ready") return ids_.size() == specs.size();
+    if (line == "ready") return ids_.size() == layouts.size();
     if (line.rfind("hwnd=", 0) == 0) ids_.push_back(std::stoi(line.substr(5)));
   }
   error_ = "testwin gave no 'ready' line";
@@ -161,7 +161,7 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   return names;
 }
 
-std::string WindowSpec(const std::string& title, const Box& box, uint32_t rgb,
+std::string WindowLayout(const std::string& title, const Box& box, uint32_t rgb,
                        const std::string& extra) {
   char fields[96];
   snprintf(fields, sizeof fields, ";x=%d;y=%d;w=%d;h=%d;color=%06x", box.x, box.y, box.w, box.h,

@@ -77,16 +77,16 @@ std::string WindowsPath(const std::string& unixPath);
 // True when every LF of the raw output comes right after a CR.
 bool HasCrLfLineEnds(const std::string& raw);
 
-// The test helper testwin with its windows. Each spec is one testwin
+// The test helper testwin with its windows. Each layout is one testwin
 // argument ("title=A;x=10;y=20;w=200;h=100;color=ff0000").
 class TestWindows {
  public:
   // Starts testwin and waits for its "ready" line; false on failure, with
   // the reason in error().
-  bool Start(const std::vector<std::string>& specs);
+  bool Start(const std::vector<std::string>& layouts);
   void Stop();
   ~TestWindows() { Stop(); }
-  // The handle of the window made from the n-th spec.
+  // The handle of the window made from the n-th layout.
   int32_t Id(size_t n) const { return ids_.at(n); }
   const std::string& error() const { return error_; }
 
@@ -133,7 +133,7 @@ struct BmpFile {
 struct Box {
   int x, y, w, h;
 };
-std::string WindowSpec(const std::string& title, const Box& box, uint32_t rgb,
+std::string WindowLayout(const std::string& title, const Box& box, uint32_t rgb,
                        const std::string& extra = "");
 
 // Empty when the text equals the golden file byte for byte, else a

@@ -82,8 +82,8 @@ struct SolidWindow {
   uint32_t rgb;
 };
 
-std::string Spec(const char* title, const SolidWindow& window) {
-  return WindowSpec(title, window.box, window.rgb);
+std::string Layout(const char* title, const SolidWindow& window) {
+  return WindowLayout(title, window.box, window.rgb);
 }
 
 // Every pixel of the window's rectangle; reports the first few that differ.
@@ -107,8 +107,8 @@ TEST(NoArguments, PrintsTheBannerAndWritesTheDesktopToScreenBmp) {
                     blue = {{40, 500, 120, 200}, 0x0000ff}, grey = {{800, 600, 224, 168}, 0x808080},
                     odd = {{613, 317, 37, 23}, 0x13579b};
   TestWindows windows;
-  ASSERT_TRUE(windows.Start({Spec("E2E Red", red), Spec("E2E Green", green), Spec("E2E Blue", blue),
-                             Spec("E2E Grey", grey), Spec("E2E Odd", odd)}))
+  ASSERT_TRUE(windows.Start({Layout("E2E Red", red), Layout("E2E Green", green), Layout("E2E Blue", blue),
+                             Layout("E2E Grey", grey), Layout("E2E Odd", odd)}))
       << windows.error();
 
   RunResult run = RunPixnab({});

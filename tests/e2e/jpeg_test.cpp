@@ -145,12 +145,12 @@ Box Inside(const Box& box) { return {box.x + 8, box.y + 8, box.w - 16, box.h - 1
 class Jpeg : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<std::string> specs;
+    std::vector<std::string> layouts;
     for (const SolidWindow& solid : kSolids) {
-      specs.push_back(WindowSpec("E2E Jpeg Solid " + std::to_string(specs.size()), solid.box, solid.rgb));
+      layouts.push_back(WindowLayout("E2E Jpeg Solid " + std::to_string(layouts.size()), solid.box, solid.rgb));
     }
-    specs.push_back(WindowSpec("E2E Jpeg Pattern", kPattern, 0, ";pattern"));
-    ASSERT_TRUE(windows_.Start(specs)) << windows_.error();
+    layouts.push_back(WindowLayout("E2E Jpeg Pattern", kPattern, 0, ";pattern"));
+    ASSERT_TRUE(windows_.Start(layouts)) << windows_.error();
     // The reference: the same screen as a BMP, and cjpeg's file of it.
     RunResult run = RunPixnab({"-o", "reference.bmp"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;

@@ -89,8 +89,8 @@ bool WaitForFile(const std::string& path, double seconds) {
 class Robustness : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(windows_.Start({WindowSpec(kSolidTitle, kSolid, kSolidColour),
-                                WindowSpec("E2E Robust Pattern", {500, 300, 320, 240}, 0, ";pattern")}))
+    ASSERT_TRUE(windows_.Start({WindowLayout(kSolidTitle, kSolid, kSolidColour),
+                                WindowLayout("E2E Robust Pattern", {500, 300, 320, 240}, 0, ";pattern")}))
         << windows_.error();
   }
   // A run that must end by itself with exit code 0 and print nothing.
@@ -259,7 +259,7 @@ TEST_F(Robustness, ATimerRunEndsByItselfWhenItsWindowCloses) {
   for (bool byId : {false, true}) {
     SCOPED_TRACE(byId ? "by ID" : "by title");
     TestWindows target;
-    ASSERT_TRUE(target.Start({WindowSpec("E2E Robust Vanishing", kSolid, kSolidColour)})) << target.error();
+    ASSERT_TRUE(target.Start({WindowLayout("E2E Robust Vanishing", kSolid, kSolidColour)})) << target.error();
     std::string base = byId ? "byid" : "bytitle";
     std::string first = WorkDir() + "/" + base + "_0001.bmp";
     bool closed = false;

@@ -32,7 +32,7 @@
 
 namespace {
 
-struct WindowSpec {
+struct WindowLayout {
   std::string title;
   int x = 0, y = 0, w = 100, h = 100;
   COLORREF color = RGB(255, 255, 255);
@@ -57,39 +57,39 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
-bool ParseField(WindowSpec& spec, const std::string& field) {
+bool ParseField(WindowLayout& layout, const std::string& field) {
   size_t eq = field.find('=');
   std::string key = field.substr(0, eq);
   std::string value = eq == std::string::npos ? "" : field.substr(eq + 1);
   int number = atoi(value.c_str());
-  if (key == "title") spec.title = Unescape(value);
-  else if (key == "x") spec.x = number;
-  else if (key == "y") spec.y = number;
-  else if (key == "w") spec.w = number;
-  else if (key == "h") spec.h = number;
+  if (key == "title") layout.title = Unescape(value);
+  else if (key == "x") layout.x = number;
+  else if (key == "y") layout.y = number;
+  else if (key == "w") layout.w = number;
+  else if (key == "h") layout.h = number;
   else if (key == "color") {
     unsigned long rgb = strtoul(value.c_str(), nullptr, 16);
-    spec.color = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-  } else if (key == "popup") spec.framed = false;
-  else if (key == "framed") spec.framed = true;
-  else if (key == "minimized") spec.minimized = true;
-  else if (key == "maximized") spec.maximized = true;
-  else if (key == "hidden") spec.hidden = true;
-  else if (key == "child") spec.child = true;
-  else if (key == "hung") spec.hung = true;
-  else if (key == "pattern") spec.pattern = true;
-  else if (key == "foreground") spec.foreground = true;
+    layout.color = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  } else if (key == "popup") layout.framed = false;
+  else if (key == "framed") layout.framed = true;
+  else if (key == "minimized") layout.minimized = true;
+  else if (key == "maximized") layout.maximized = true;
+  else if (key == "hidden") layout.hidden = true;
+  else if (key == "child") layout.child = true;
+  else if (key == "hung") layout.hung = true;
+  else if (key == "pattern") layout.pattern = true;
+  else if (key == "foreground") layout.foreground = true;
   else return key.empty();
   return true;
 }
 
-bool ParseSpec(const char* argument, WindowSpec& spec) {
+bool ParseLayout(const char* argument, WindowLayout& layout) {
   std::string text = argument;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find(';', start);
     if (end == std::string::npos) end = text.size();
-    if (!ParseField(spec, text.substr(start, end - start))) {
+    if (!ParseField(layout, text.substr(start, end - start))) {
       fprintf(stderr, "testwin: unknown field in '%s'\n", argument);
       return false;
     }
@@ -134,19 +134,19 @@ HBITMAP MakePatternBitmap(int w, int h) {
   return bitmap;
 }
 
-void Paint(HWND hwnd, const WindowSpec& spec) {
+void Paint(HWND hwnd, const WindowLayout& layout) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   RECT client;
   GetClientRect(hwnd, &client);
-  if (spec.patternBitmap) {
+  if (layout.patternBitmap) {
     HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, spec.patternBitmap);
+    HGDIOBJ old = SelectObject(memory, layout.patternBitmap);
     BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
     SelectObject(memory, old);
     DeleteDC(memory);
   } else {
-    HBRUSH brush = CreateSolidBrush(spec.color);
+    HBRUSH brush = CreateSolidBrush(layout.color);
     FillRect(dc, &client, brush);
     DeleteObject(brush);
   }
@@ -158,45 +158,45 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* spec = reinterpret_cast<WindowSpec*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (spec && message == WM_ERASEBKGND) return 1;  // WM_PAINT covers everything
-  if (spec && message == WM_PAINT) {
-    Paint(hwnd, *spec);
+  auto* layout = reinterpret_cast<WindowLayout*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (layout && message == WM_ERASEBKGND) return 1;  // WM_PAINT covers everything
+  if (layout && message == WM_PAINT) {
+    Paint(hwnd, *layout);
     return 0;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-void CreateSpecWindow(WindowSpec& spec, HWND parent) {
-  if (spec.pattern) spec.patternBitmap = MakePatternBitmap(spec.w, spec.h);
-  DWORD style = spec.child ? WS_CHILD : spec.framed ? WS_OVERLAPPEDWINDOW : WS_POPUP;
-  spec.hwnd = CreateWindowExA(0, kClassName, spec.title.c_str(), style, spec.x, spec.y,
-                              spec.w, spec.h, spec.child ? parent : nullptr, nullptr,
-                              GetModuleHandleA(nullptr), &spec);
-  if (!spec.hwnd || spec.hidden) return;
-  int show = spec.minimized ? SW_SHOWMINNOACTIVE
-             : spec.maximized ? SW_SHOWMAXIMIZED
+void CreateLayoutWindow(WindowLayout& layout, HWND parent) {
+  if (layout.pattern) layout.patternBitmap = MakePatternBitmap(layout.w, layout.h);
+  DWORD style = layout.child ? WS_CHILD : layout.framed ? WS_OVERLAPPEDWINDOW : WS_POPUP;
+  layout.hwnd = CreateWindowExA(0, kClassName, layout.title.c_str(), style, layout.x, layout.y,
+                              layout.w, layout.h, layout.child ? parent : nullptr, nullptr,
+                              GetModuleHandleA(nullptr), &layout);
+  if (!layout.hwnd || layout.hidden) return;
+  int show = layout.minimized ? SW_SHOWMINNOACTIVE
+             : layout.maximized ? SW_SHOWMAXIMIZED
              : SW_SHOWNOACTIVATE;
-  ShowWindow(spec.hwnd, spec.child ? SW_SHOW : show);
-  UpdateWindow(spec.hwnd);
+  ShowWindow(layout.hwnd, layout.child ? SW_SHOW : show);
+  UpdateWindow(layout.hwnd);
 }
 
 struct HungThreadStart {
-  WindowSpec* spec;
+  WindowLayout* layout;
   HANDLE ready;
 };
 
 DWORD WINAPI HungThread(LPVOID parameter) {
   auto* start = static_cast<HungThreadStart*>(parameter);
-  CreateSpecWindow(*start->spec, nullptr);
-  if (start->spec->foreground) SetForegroundWindow(start->spec->hwnd);
+  CreateLayoutWindow(*start->layout, nullptr);
+  if (start->layout->foreground) SetForegroundWindow(start->layout->hwnd);
   SetEvent(start->ready);
   Sleep(INFINITE);  // never pumps again
   return 0;
 }
 
-void CreateHungWindow(WindowSpec& spec) {
-  HungThreadStart start = {&spec, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+void CreateHungWindow(WindowLayout& layout) {
+  HungThreadStart start = {&layout, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
   HANDLE thread = CreateThread(nullptr, 0, HungThread, &start, 0, nullptr);
   WaitForSingleObject(start.ready, 10000);
   CloseHandle(start.ready);
@@ -246,32 +246,32 @@ bool RegisterWindowClass() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<WindowSpec> specs(argc > 1 ? argc - 1 : 0);
+  std::vector<WindowLayout> layouts(argc > 1 ? argc - 1 : 0);
   for (int i = 1; i < argc; ++i) {
-    if (!ParseSpec(argv[i], specs[i - 1])) return 2;
+    if (!ParseLayout(argv[i], layouts[i - 1])) return 2;
   }
   if (!RegisterWindowClass()) return 3;
   HWND lastTopLevel = nullptr;
-  for (WindowSpec& spec : specs) {
-    if (spec.hung) CreateHungWindow(spec);
-    else CreateSpecWindow(spec, lastTopLevel);
-    if (!spec.hwnd) {
-      fprintf(stderr, "testwin: cannot create '%s' (%lu)\n", spec.title.c_str(), GetLastError());
+  for (WindowLayout& layout : layouts) {
+    if (layout.hung) CreateHungWindow(layout);
+    else CreateLayoutWindow(layout, lastTopLevel);
+    if (!layout.hwnd) {
+      fprintf(stderr, "testwin: cannot create '%s' (%lu)\n", layout.title.c_str(), GetLastError());
       return 4;
     }
-    if (!spec.child) lastTopLevel = spec.hwnd;
+    if (!layout.child) lastTopLevel = layout.hwnd;
   }
-  for (WindowSpec& spec : specs) {
-    if (spec.foreground && !spec.hung && !BringToForeground(spec.hwnd)) {
-      fprintf(stderr, "testwin: '%s' did not become the foreground window\n", spec.title.c_str());
+  for (WindowLayout& layout : layouts) {
+    if (layout.foreground && !layout.hung && !BringToForeground(layout.hwnd)) {
+      fprintf(stderr, "testwin: '%s' did not become the foreground window\n", layout.title.c_str());
       return 5;
     }
   }
   GdiFlush();
   PumpFor(150);
-  for (const WindowSpec& spec : specs) {
-    printf("hwnd=%d title=%s\n", static_cast<int>(reinterpret_cast<INT_PTR>(spec.hwnd)),
-           spec.title.c_str());
+  for (const WindowLayout& layout : layouts) {
+    printf("hwnd=%d title=%s\n", static_cast<int>(reinterpret_cast<INT_PTR>(layout.hwnd)),
+           layout.title.c_str());
   }
   printf("ready\n");
   fflush(stdout);
