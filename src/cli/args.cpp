@@ -29,20 +29,12 @@ bool IsInTable(const char* text, const char* const (&table)[N]) {
   return false;
 }
 
-// The value of an all-digit text; a value too large for 32 signed bits
-// stands for the largest one instead of wrapping round.
-int32_t DigitsValue(const char* digits) {
-  int32_t value = 0;
-  for (; *digits != '\0'; ++digits) {
-    int32_t digit = *digits - '0';
-    if (value > (INT32_MAX - digit) / 10) return INT32_MAX;
-    value = value * 10 + digit;
-  }
-  return value;
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 bool IsCoordinate(const char* text) {
-  return IsNumber(text) && DigitsValue(text) <= kLargestCoordinate;
+  return IsNumber(text) && ReadNumber(text) <= kLargestCoordinate;
 }
 
 bool RecordSwitch(int argc, char** argv, int32_t& j, RunSettings& settings) {
@@ -101,7 +93,7 @@ bool RecordCoordinate(int argc, char** argv, int32_t j, int32_t value,
 }
 
 bool RecordNumber(int argc, char** argv, int32_t j, RunSettings& settings) {
-  int32_t value = DigitsValue(argv[j]);
+  int32_t value = ReadNumber(argv[j]);
   if (value > kLargestCoordinate) return RecordWindowId(value, settings);
   return RecordCoordinate(argc, argv, j, value, settings);
 }
@@ -126,6 +118,22 @@ bool IsNumber(const char* text) {
     if (*text < '0' || *text > '9') return false;
   }
   return true;
+}
+
+// Values beyond 32 signed bits are held at the nearest end of the range,
+// never wrapped round.
+int32_t ReadNumber(const char* text) {
+  while (IsSpace(*text)) ++text;
+  bool negative = *text == '-';
+  if (*text == '+' || *text == '-') ++text;
+  int64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > INT32_MAX) value = static_cast<int64_t>(INT32_MAX) + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) return INT32_MAX;
+  return static_cast<int32_t>(value);
 }
 
 bool IsParamSwitch(const char* text) { return IsInTable(text, kParamSwitches); }

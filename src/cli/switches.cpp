@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "args.h"
 #include "help.h"
 #include "messages.h"
 #include "windows/window_list.h"
@@ -12,27 +13,6 @@ namespace {
 
 // The most seconds whose milliseconds still fit the 32-bit interval.
 constexpr int32_t kLongestIntervalSeconds = 4294967;
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Leading white space, one optional sign, then the digits up to the first
-// other character; no digits read as 0. Values beyond 32 signed bits are
-// held at the nearest end of the range.
-int32_t ReadNumber(const char* text) {
-  while (IsSpace(*text)) ++text;
-  bool negative = *text == '-';
-  if (*text == '+' || *text == '-') ++text;
-  int64_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 + (*text - '0');
-    if (value > INT32_MAX) value = static_cast<int64_t>(INT32_MAX) + 1;
-  }
-  if (negative) value = -value;
-  if (value > INT32_MAX) return INT32_MAX;
-  return static_cast<int32_t>(value);
-}
 
 // One recorded switch: its text, and its parameter for a parameter switch
 // (the argument right behind it).
