@@ -24,7 +24,7 @@ uint32_t BitDepthFor(uint32_t bitsPerPixel) {
 
 }  // namespace
 
-CxImage::CxImage(uint32_t imageType) : imageType_(imageType) {
+CxImage::CxImage(uint32_t /*imageType*/) {
   memset(&header_, 0, sizeof header_);
   header_.biXPelsPerMeter = PixelsPerMetre(kDotsPerInch);
   header_.biYPelsPerMeter = PixelsPerMetre(kDotsPerInch);
@@ -40,7 +40,7 @@ void CxImage::Destroy() {
 }
 
 bool CxImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel,
-                     uint32_t imageType) {
+                     uint32_t /*imageType*/) {
   Destroy();
   if (width <= 0 || height <= 0) return false;
   uint32_t depth = BitDepthFor(bitsPerPixel);
@@ -55,7 +55,6 @@ bool CxImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel,
   block_ = allocation_ + kFileHeaderRoom;
   blockSize_ = static_cast<uint32_t>(blockSize);
   rowSize_ = static_cast<uint32_t>(rowSize);
-  imageType_ = imageType;
   header_.biSize = sizeof(BITMAPINFOHEADER);
   header_.biWidth = width;
   header_.biHeight = height;

@@ -17,6 +17,8 @@ constexpr uint32_t kImageFormatJpeg = 3;
 
 class CxImage {
  public:
+  // The image type names the format an image came from; pixnab's images
+  // come from the screen, type 0, and nothing depends on it.
   explicit CxImage(uint32_t imageType = 0);
   ~CxImage();
   CxImage(const CxImage&) = delete;
@@ -61,6 +63,5 @@ class CxImage {
   uint8_t* block_ = nullptr;
   uint32_t blockSize_ = 0;
   uint32_t rowSize_ = 0;
-  uint32_t imageType_ = 0;
   uint32_t jpegQuality_ = 90;
 };
