@@ -181,16 +181,16 @@ std::vector<HWND> SetUpScene(const Input& input) {
 
 // A window closes at a chosen pause, as when the user closes it during a
 // timer run.
-void CloseWindowAtPause(const Input& input, const std::vector<HWND>& windows) {
+void RemoveWindowAtPause(const Input& input, const std::vector<HWND>& windows) {
   const int pause = input.Byte(4) & 0x0F;
   const int which = input.Byte(4) >> 4;
   if (pause == 0) return;
   fake::OnSleep([pause, which, windows](int pauseNumber) {
     if (pauseNumber != pause) return;
     if (which == 15) {
-      for (HWND window : windows) fake::CloseWindow(window);
+      for (HWND window : windows) fake::RemoveWindow(window);
     } else {
-      fake::CloseWindow(windows[static_cast<size_t>(which) % windows.size()]);
+      fake::RemoveWindow(windows[static_cast<size_t>(which) % windows.size()]);
     }
   });
 }
@@ -395,7 +395,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fake::Reset();
   fake::SetJournaling(false);
   std::vector<HWND> windows = SetUpScene(input);
-  CloseWindowAtPause(input, windows);
+  RemoveWindowAtPause(input, windows);
 
   Run run;
   run.args = input.args;

@@ -1,10 +1,12 @@
-// The one list of the Windows calls pixnab makes.
+// The one list of the Windows calls pixnab makes, and of the constants it
+// and its fake desktop pass to them.
 //
 // Each entry is X(return type, name, (parameters)). The host build declares
 // the calls from this list (host/win32_host.h) and the fake desktop defines
 // them; the Windows build checks the same list against the toolchain's
 // <windows.h> (win32/api_check.cpp), so the fake cannot drift from the real
-// signatures.
+// signatures. The constants work the same way: the host build defines them
+// from PIXNAB_WIN32_CONSTANTS and the Windows build checks their values.
 #pragma once
 
 #define PIXNAB_WIN32_CALLS(X)                                                  \
@@ -55,3 +57,39 @@
   X(BOOL, MoveFileExA,                                                         \
     (LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags))          \
   X(BOOL, DeleteFileA, (LPCSTR lpFileName))
+
+
+// Each entry is X(type, name, value).
+#define PIXNAB_WIN32_CONSTANTS(X)                                              \
+  X(int, MAX_PATH, 260)                                                        \
+  /* user32: windows */                                                        \
+  X(UINT, GW_HWNDFIRST, 0)                                                     \
+  X(UINT, GW_HWNDNEXT, 2)                                                      \
+  X(UINT, GW_CHILD, 5)                                                         \
+  X(UINT, WM_GETTEXT, 0x000D)                                                  \
+  X(UINT, SMTO_NORMAL, 0x0000)                                                 \
+  X(int, GWL_STYLE, -16)                                                       \
+  X(LONG, WS_VISIBLE, 0x10000000)                                              \
+  X(LONG, WS_MINIMIZE, 0x20000000)                                             \
+  X(LONG, WS_MAXIMIZE, 0x01000000)                                             \
+  X(LONG, WS_CHILD, 0x40000000)                                                \
+  X(int, SW_SHOWNORMAL, 1)                                                     \
+  X(int, SW_SHOWMAXIMIZED, 3)                                                  \
+  X(int, SM_XVIRTUALSCREEN, 76)                                                \
+  X(int, SM_YVIRTUALSCREEN, 77)                                                \
+  X(int, SM_CXVIRTUALSCREEN, 78)                                               \
+  X(int, SM_CYVIRTUALSCREEN, 79)                                               \
+  /* gdi32 */                                                                  \
+  X(DWORD, SRCCOPY, 0x00CC0020)                                                \
+  X(DWORD, BLACKNESS, 0x00000042)                                              \
+  X(DWORD, WHITENESS, 0x00FF0062)                                              \
+  X(UINT, DIB_RGB_COLORS, 0)                                                   \
+  X(DWORD, BI_RGB, 0)                                                          \
+  /* kernel32: files */                                                        \
+  X(DWORD, GENERIC_READ, 0x80000000UL)                                         \
+  X(DWORD, GENERIC_WRITE, 0x40000000UL)                                        \
+  X(DWORD, FILE_SHARE_DELETE, 0x00000004)                                      \
+  X(DWORD, CREATE_NEW, 1)                                                      \
+  X(DWORD, CREATE_ALWAYS, 2)                                                   \
+  X(DWORD, FILE_ATTRIBUTE_NORMAL, 0x00000080)                                  \
+  X(DWORD, MOVEFILE_REPLACE_EXISTING, 0x00000001)

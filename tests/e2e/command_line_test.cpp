@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "platform/host/win32_host.h"
 
 namespace e2e {
 namespace {
-
-constexpr uint32_t WS_MINIMIZE = 0x20000000, WS_MAXIMIZE = 0x01000000;
 
 std::string Id(int32_t id) { return std::to_string(id); }
 

@@ -141,7 +141,7 @@ TEST_F(CaptureTest, AreaPartlyOffScreenKeepsItsOnScreenPixels) {
 
 TEST_F(CaptureTest, AreaWhollyOffScreenIsBlack) {
   fake::SetDisplay(100, 80, 32);
-  fake::FillRect({0, 0, 100, 80}, 0xFFFFFF);
+  fake::PaintRect({0, 0, 100, 80}, 0xFFFFFF);
   std::string file = CaptureArea(200, 200, 210, 205);
   ASSERT_EQ(file.size(), 54u + 32 * 5);
   EXPECT_EQ(file.substr(54), std::string(32 * 5, '\0'));
@@ -176,7 +176,7 @@ TEST_F(CaptureTest, SizingRefusesBlocksBeyond32Bits) {
 
 TEST_F(CaptureTest, SavingReplacesAnExistingFileWhole) {
   fake::SetDisplay(64, 48, 32);
-  fake::FillRect({0, 0, 64, 48}, 0x102030);
+  fake::PaintRect({0, 0, 64, 48}, 0x102030);
   {
     FILE* old = fopen("screen.bmp", "wb");
     std::string junk(100000, 'x');
@@ -194,7 +194,7 @@ TEST_F(CaptureTest, SavingReplacesAnExistingFileWhole) {
 struct FailureCase {
   const char* call;
   const char* printed;
-  enum { kNoFile, kBlackFile, kOldFileKept } outcome;
+  enum { kNoFile, kBlackFile, kUnpaintedFile, kOldFileKept } outcome;
 };
 
 class FailingCall : public test::DesktopTest,
@@ -203,7 +203,7 @@ class FailingCall : public test::DesktopTest,
 TEST_P(FailingCall, PrintsItsMessagesAndLeaksNothing) {
   const FailureCase& c = GetParam();
   fake::SetDisplay(64, 48, 32);
-  fake::FillRect({0, 0, 64, 48}, 0xFFFFFF);
+  fake::PaintRect({0, 0, 64, 48}, 0xFFFFFF);
   {
     FILE* old = fopen("screen.bmp", "wb");
     fputs("old", old);
@@ -222,6 +222,13 @@ TEST_P(FailingCall, PrintsItsMessagesAndLeaksNothing) {
       ASSERT_EQ(file.size(), 54u + 12 * 2);
       EXPECT_EQ(file.substr(54), std::string(24, '\0'));
       break;
+    case FailureCase::kUnpaintedFile:
+      // The bitmap as it was made: nothing was drawn into it.
+      ASSERT_EQ(file.size(), 54u + 12 * 2);
+      for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(FilePixel(file, x, y), fake::UnpaintedColor());
+      }
+      break;
   }
   EXPECT_EQ(test::ListFolder(), std::vector<std::string>{"screen.bmp"});
   EXPECT_EQ(fake::LiveDeviceContexts(), 0);
@@ -233,10 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, FailingCall,
     ::testing::Values(
         FailureCase{"CreateDCA", "Error 1 ...Error 2 ...Error 3 ...", FailureCase::kNoFile},
-        FailureCase{"CreateCompatibleDC", "Error 2 ...Error 3 ...", FailureCase::kBlackFile},
+        FailureCase{"CreateCompatibleDC", "Error 2 ...Error 3 ...", FailureCase::kUnpaintedFile},
         FailureCase{"CreateCompatibleBitmap", "Error 1 ...Error 2 ...", FailureCase::kNoFile},
-        FailureCase{"SelectObject", "Error 2 ...", FailureCase::kBlackFile},
-        FailureCase{"BitBlt", "Error 3 ...", FailureCase::kBlackFile},
+        FailureCase{"SelectObject", "Error 2 ...", FailureCase::kUnpaintedFile},
+        FailureCase{"BitBlt", "Error 3 ...", FailureCase::kUnpaintedFile},
         FailureCase{"GetObjectA", "", FailureCase::kNoFile},
         FailureCase{"GetDC", "", FailureCase::kBlackFile},
         FailureCase{"GetDIBits", "", FailureCase::kBlackFile},

@@ -132,7 +132,7 @@ using CaptureRunTest = test::DesktopTest;
 
 TEST_F(CaptureRunTest, NoArgumentsPrintsTheBannerAndCapturesTheDesktop) {
   fake::SetDisplay(16, 8, 32);
-  fake::FillRect({0, 0, 16, 8}, 0x336699);
+  fake::PaintRect({0, 0, 16, 8}, 0x336699);
   test::Args args{};
   std::string printed = test::Output([&] { EXPECT_EQ(RunPixnab(args.argc(), args.argv()), 0); });
   EXPECT_EQ(printed, "Pixnab v1.2\nUse '-?' for more info\n");
@@ -219,8 +219,8 @@ TEST_F(CaptureRunTest, WindowIdIsTheTargetAndIsMaximisedOnRequest) {
   CaptureWith(settings, args);
   std::string id = std::to_string(fake::HandleId(window));
   EXPECT_EQ(fake::JournalOf({"ShowWindow", "SetActiveWindow", "SetForegroundWindow", "Sleep"}),
-            (std::vector<std::string>{"ShowWindow " + id + " 1", "SetActiveWindow " + id,
-                                      "SetForegroundWindow " + id, "ShowWindow " + id + " 3",
+            (std::vector<std::string>{test::Restores(id), "SetActiveWindow " + id,
+                                      "SetForegroundWindow " + id, test::Maximizes(id),
                                       "Sleep 50", "Sleep 50", "Sleep 20"}));
   // The maximised window reaches past the screen by its frame; the file
   // still holds the whole rectangle.
@@ -253,7 +253,7 @@ TEST_F(CaptureRunTest, FailedPictureLeavesAGapInTheNumbers) {
 TEST_F(CaptureRunTest, TargetThatGoesAwayEndsTheRun) {
   HWND window = fake::AddWindow("Viewer").Rect(0, 0, 20, 20);
   fake::OnSleep([&](int pause) {
-    if (pause == 2) fake::CloseWindow(window);  // during the first interval
+    if (pause == 2) fake::RemoveWindow(window);  // during the first interval
   });
   RunSettings settings;
   settings.targetWindow = window;

@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr LONG kWsVisible = 0x10000000;
-constexpr LONG kWsMaximize = 0x01000000;
-constexpr LONG kWsChild = 0x40000000;
-
 class FakeDesktopTest : public ::testing::Test {
  protected:
   void SetUp() override { fake::Reset(); }
@@ -69,9 +65,9 @@ TEST_F(FakeDesktopTest, WindowsStandInZOrderAndTheWalkSeesTopLevelWindowsOnly) {
   EXPECT_EQ(GetWindow(nullptr, GW_HWNDFIRST), nullptr);
   EXPECT_EQ(GetWindow(reinterpret_cast<HWND>(0x7777), GW_HWNDNEXT), nullptr);
 
-  fake::CloseWindow(b);  // its children go with it
+  fake::RemoveWindow(b);  // its children go with it
   EXPECT_EQ(Walk(a), (std::vector<HWND>{a, c}));
-  EXPECT_EQ(fake::FindWindow(child1), nullptr);
+  EXPECT_EQ(fake::WindowModel(child1), nullptr);
   EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), nullptr);
 }
 
@@ -97,7 +93,7 @@ TEST_F(FakeDesktopTest, ForegroundRaisesAndActiveWindowIsTracked) {
   EXPECT_EQ(fake::ZOrder(), (std::vector<HWND>{c, b, a}));
   EXPECT_EQ(SetActiveWindow(b), c);
 
-  fake::CloseWindow(c);
+  fake::RemoveWindow(c);
   EXPECT_EQ(GetForegroundWindow(), nullptr);
   EXPECT_EQ(SetForegroundWindow(c), FALSE);
   fake::SetForeground(b);
@@ -114,10 +110,10 @@ TEST_F(FakeDesktopTest, VisibilityAndStyle) {
     BOOL visible;
     LONG style;
   } cases[] = {
-      {shown, TRUE, kWsVisible},
+      {shown, TRUE, WS_VISIBLE},
       {hidden, FALSE, 0},
-      {minimized, TRUE, kWsVisible | WS_MINIMIZE},
-      {childOfHidden, FALSE, kWsVisible | kWsChild},
+      {minimized, TRUE, WS_VISIBLE | WS_MINIMIZE},
+      {childOfHidden, FALSE, WS_VISIBLE | WS_CHILD},
       {reinterpret_cast<HWND>(0x5555), FALSE, 0},
       {nullptr, FALSE, 0},
   };
@@ -142,7 +138,7 @@ TEST_F(FakeDesktopTest, ShowWindowRestoresAndMaximisesLikeWine) {
   ShowWindow(w, SW_SHOWMAXIMIZED);
   GetWindowRect(w, &r);
   EXPECT_TRUE(SameRect(r, RECT{-4, -4, 1028, 772}));
-  EXPECT_NE(GetWindowLongA(w, GWL_STYLE) & kWsMaximize, 0);
+  EXPECT_NE(GetWindowLongA(w, GWL_STYLE) & WS_MAXIMIZE, 0);
   ShowWindow(w, SW_SHOWNORMAL);
   GetWindowRect(w, &r);
   EXPECT_TRUE(SameRect(r, RECT{100, 50, 500, 350}));
@@ -194,7 +190,7 @@ TEST_F(FakeDesktopTest, RectanglesAndTheVirtualScreen) {
   RECT r = {1, 2, 3, 4};
   EXPECT_EQ(GetWindowRect(reinterpret_cast<HWND>(0x8888), &r), FALSE);
   EXPECT_TRUE(SameRect(r, RECT{1, 2, 3, 4}));
-  fake::CloseWindow(w);
+  fake::RemoveWindow(w);
   EXPECT_EQ(GetWindowRect(w, &r), FALSE);
   EXPECT_TRUE(SameRect(r, RECT{1, 2, 3, 4}));
 
@@ -272,10 +268,10 @@ int ReadDib(HBITMAP bitmap, int width, int height, int bits, Dib& dib, UINT star
 
 // The top row white, red, blue; the bottom row black, white, black.
 void PaintScene() {
-  fake::SetPixel(0, 0, 0xFFFFFF);
-  fake::SetPixel(1, 0, 0xFF0000);
-  fake::SetPixel(2, 0, 0x0000FF);
-  fake::SetPixel(1, 1, 0xFFFFFF);
+  fake::PaintPixel(0, 0, 0xFFFFFF);
+  fake::PaintPixel(1, 0, 0xFF0000);
+  fake::PaintPixel(2, 0, 0x0000FF);
+  fake::PaintPixel(1, 1, 0xFFFFFF);
 }
 
 TEST_F(FakeDesktopTest, GetDIBitsConvertsToEachDepthBottomUp) {
@@ -347,8 +343,8 @@ TEST_F(FakeDesktopTest, CaptureAtLowDepthsReadsBackWhatTheDisplayHolds) {
     SCOPED_TRACE(bits);
     fake::Reset();
     fake::SetDisplay(2, 1, bits);
-    fake::SetPixel(0, 0, 0x123456);
-    fake::SetPixel(1, 0, 0xE0E0E0);
+    fake::PaintPixel(0, 0, 0x123456);
+    fake::PaintPixel(1, 0, 0xE0E0E0);
     HBITMAP bitmap = CaptureDisplay(2, 1);
     BITMAP description;
     ASSERT_EQ(GetObjectA(bitmap, sizeof description, &description),
@@ -367,7 +363,7 @@ TEST_F(FakeDesktopTest, CaptureAtLowDepthsReadsBackWhatTheDisplayHolds) {
 
 TEST_F(FakeDesktopTest, CopyReachingPastTheScreenIsAllBlackAndCopiesUseScreenCoordinates) {
   fake::SetDisplay(4, 4, 32, -2, 0);  // the screen spans x -2..1
-  fake::FillRect(RECT{-2, 0, 2, 4}, 0x00FF00);
+  fake::PaintRect(RECT{-2, 0, 2, 4}, 0x00FF00);
   HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 4);
@@ -487,7 +483,7 @@ TEST_F(FakeDesktopTest, HugeBitmapsStayBlack) {
   HBITMAP huge = CreateCompatibleBitmap(screen, 30000, 30000);  // 900 MB at 8 bits
   ASSERT_NE(huge, nullptr);
   SelectObject(memory, huge);
-  EXPECT_EQ(PatBlt(memory, 0, 0, 30000, 30000, 0x00FF0062), TRUE);  // WHITENESS
+  EXPECT_EQ(PatBlt(memory, 0, 0, 30000, 30000, WHITENESS), TRUE);
   SelectObject(memory, CreateCompatibleBitmap(screen, 0, 0));
   Dib dib;
   dib.header() = BITMAPINFOHEADER{40, 30000, 30000, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
@@ -576,7 +572,7 @@ std::vector<FailureCase> FailureInjectionTest::Cases() {
       {"ShowWindow",
        [&] {
          return ShowWindow(window, SW_SHOWMAXIMIZED) == FALSE &&
-                !fake::FindWindow(window)->maximized;
+                !fake::WindowModel(window)->maximized;
        }},
       {"SetActiveWindow",
        [&] { return SetActiveWindow(other) == nullptr && SetActiveWindow(window) == nullptr; }},
@@ -674,7 +670,7 @@ TEST_F(FakeDesktopTest, FailCallWithACountFailsOnlyThatCall) {
   EXPECT_EQ(IsWindowVisible(w), TRUE);
   EXPECT_EQ(IsWindowVisible(w), FALSE);
   EXPECT_EQ(IsWindowVisible(w), TRUE);
-  EXPECT_EQ(GetWindowLongA(w, GWL_STYLE), kWsVisible);
+  EXPECT_EQ(GetWindowLongA(w, GWL_STYLE), WS_VISIBLE);
   const std::string id = std::to_string(fake::HandleId(w));
   EXPECT_EQ(
       fake::JournalOf("IsWindowVisible"),
@@ -710,7 +706,7 @@ TEST_F(FakeDesktopTest, ResetForgetsEverything) {
   CreateCompatibleBitmap(dc, 5, 5);
   Sleep(1);
   fake::Reset();
-  EXPECT_EQ(fake::FindWindow(w), nullptr);
+  EXPECT_EQ(fake::WindowModel(w), nullptr);
   EXPECT_EQ(fake::Foreground(), nullptr);
   EXPECT_EQ(fake::DisplayBitsPerPixel(), 32);
   EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1024);
@@ -807,7 +803,7 @@ TEST_F(FakeDesktopTest, SleepRecordsAndRunsTheHookAndInterruptionEndsTheRun) {
   std::vector<int> seen;
   fake::OnSleep([&](int pause) {
     seen.push_back(pause);
-    if (pause == 2) fake::CloseWindow(w);
+    if (pause == 2) fake::RemoveWindow(w);
   });
   int loops = 0;
   bool returned = false;
@@ -824,7 +820,7 @@ TEST_F(FakeDesktopTest, SleepRecordsAndRunsTheHookAndInterruptionEndsTheRun) {
   EXPECT_FALSE(returned);
   EXPECT_EQ(loops, 3);
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(fake::FindWindow(w), nullptr);
+  EXPECT_EQ(fake::WindowModel(w), nullptr);
   EXPECT_EQ(fake::Pauses(), (std::vector<DWORD>{1000, 1000, 1000}));
 
   // Afterwards pauses return again, and a run that ends by itself says so.

@@ -143,11 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
     Actions, Order,
     ::testing::Values(
         OrderCase{{"-m", "-s", "homepage"}, false, "",
-                  {"SetForegroundWindow 70001", "ShowWindow 70001 3"}, "", 0, false, false},
+                  {"SetForegroundWindow 70001", test::Maximizes("70001")}, "", 0, false, false},
         OrderCase{{"-s", "homepage", "-m"}, false, "", {"SetForegroundWindow 70001"}, "", 0,
                   false, false},
         OrderCase{{"-x", "-maxi", "-show", "EDITOR"}, false, "",
-                  {"ShowWindow 70004 1", "SetForegroundWindow 70004", "ShowWindow 70004 3"}, "",
+                  {test::Restores("70004"), "SetForegroundWindow 70004", test::Maximizes("70004")}, "",
                   0, false, false},
         OrderCase{{"-s", "70001"}, false, "", {"SetForegroundWindow 70001"}, "", 0, false,
                   false},
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No single window: nothing changes and nothing is said.
         OrderCase{{"-s", "nomatch"}, false, "", {"SetForegroundWindow 0"}, "", 0, false, false},
         OrderCase{{"homepage", "-s", "editor", "1", "2", "3", "4"}, false, "",
-                  {"ShowWindow 70004 1", "SetForegroundWindow 70004"}, "", 0, false, false},
+                  {test::Restores("70004"), "SetForegroundWindow 70004"}, "", 0, false, false},
         OrderCase{{"-s", "homepage", "-t", "0"}, false, "", {"SetForegroundWindow 70001"}, "",
                   0, false, false},
         OrderCase{{"-l", "-t", "0"}, false, "<list:>", {}, "", 0, false, false},

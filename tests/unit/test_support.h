@@ -48,6 +48,14 @@ bool FileExists(const std::string& path);
 std::vector<std::string> ListFolder(const std::string& path = ".");
 std::string Golden(const std::string& name);
 
+// Journal entries of ShowWindow restoring or maximising the window `id`.
+inline std::string Restores(const std::string& id) {
+  return "ShowWindow " + id + " " + std::to_string(SW_SHOWNORMAL);
+}
+inline std::string Maximizes(const std::string& id) {
+  return "ShowWindow " + id + " " + std::to_string(SW_SHOWMAXIMIZED);
+}
+
 uint32_t Le32(const std::string& bytes, size_t offset);
 uint16_t Le16(const std::string& bytes, size_t offset);
 

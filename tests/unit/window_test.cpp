@@ -138,8 +138,8 @@ TEST_F(WindowTest, ActivationRestoresActivatesMaximisesAndPauses) {
     EXPECT_EQ(fake::Pauses(), c.pauses);
     EXPECT_EQ(fake::Foreground(), window);
     EXPECT_EQ(fake::ZOrder().front(), window);
-    EXPECT_FALSE(fake::FindWindow(window)->minimized);
-    EXPECT_EQ(fake::FindWindow(window)->maximized, c.maximize);
+    EXPECT_FALSE(fake::WindowModel(window)->minimized);
+    EXPECT_EQ(fake::WindowModel(window)->maximized, c.maximize);
   }
 }
 
@@ -176,7 +176,7 @@ TEST_F(WindowTest, NullHandleReadsTheDesktopAndAClosedWindowFails) {
   RECT rect = {1, 2, 3, 4};
   EXPECT_EQ(test::Output([&] { QueryWindowRect(nullptr, rect, true); }),
             "\nLeft-Top Coordinates: 0, 0\nWidth : 800\nHeight: 600\n");
-  fake::CloseWindow(editor);
+  fake::RemoveWindow(editor);
   EXPECT_EQ(test::Output([&] { EXPECT_FALSE(QueryWindowRect(editor, rect, true)); }), "");
 }
 

@@ -66,12 +66,12 @@ WindowBuilder AddWindow(const std::string& title, HWND handle = nullptr);
 WindowBuilder AddChildWindow(HWND parent, const std::string& title);
 
 // Takes the window away: its handle no longer names a window.
-void CloseWindow(HWND window);
+void RemoveWindow(HWND window);
 // Null clears the foreground window.
 void SetForeground(HWND window);
 HWND Foreground();
 // Null when the handle names no window.
-const Window* FindWindow(HWND window);
+const Window* WindowModel(HWND window);
 // The top-level windows, highest first.
 std::vector<HWND> ZOrder();
 // The handle GetDesktopWindow gives.
@@ -90,16 +90,23 @@ void SetDisplay(int width, int height, int bitsPerPixel, int originX = 0,
 int DisplayBitsPerPixel();
 // Screen pixels in 0xRRGGBB, in screen coordinates; writes outside the
 // display are ignored. What a capture reads back is DisplayColor(rgb).
-void SetPixel(int x, int y, uint32_t rgb);
-void FillRect(const RECT& area, uint32_t rgb);
+void PaintPixel(int x, int y, uint32_t rgb);
+void PaintRect(const RECT& area, uint32_t rgb);
 void FillScreen(const std::function<uint32_t(int x, int y)>& colorAt);
 // The colour the display really holds for rgb at its depth: exact at 24 and
 // 32 bits, 5-6-5 expanded at 16, the nearest palette entry at 8, 4 and 1.
 uint32_t DisplayColor(uint32_t rgb);
+// The colour a new bitmap of the display's depth holds (see below).
+uint32_t UnpaintedColor();
 // The colour table GetDIBits fills at 1, 4 and 8 bits (2, 16, 256 entries).
 const std::vector<RGBQUAD>& Palette(int bitsPerPixel);
 // Index of the palette entry nearest to rgb at that depth.
 int PaletteIndex(int bitsPerPixel, uint32_t rgb);
+
+// A new bitmap from CreateCompatibleBitmap holds UnpaintedColor() (magenta
+// at its depth) until painted: Windows promises no colour, and a capture that
+// forgets to paint part of it must show. Bitmaps of more than 2^26 pixels
+// are not stored and stay black.
 
 // GetDIBits overwrites these header fields of the caller's header, as real
 // drivers may: biSizeImage with its own figure, biClrUsed and the two

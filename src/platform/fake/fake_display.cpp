@@ -133,7 +133,7 @@ void SetDisplay(int width, int height, int bitsPerPixel, int originX, int origin
 
 int DisplayBitsPerPixel() { return S().bits; }
 
-void SetPixel(int x, int y, uint32_t rgb) {
+void PaintPixel(int x, int y, uint32_t rgb) {
   detail::State& state = S();
   const int64_t col = int64_t{x} - state.originX, row = int64_t{y} - state.originY;
   if (col < 0 || row < 0 || col >= state.width || row >= state.height) return;
@@ -145,14 +145,14 @@ void SetPixel(int x, int y, uint32_t rgb) {
   state.screen[static_cast<size_t>(row * state.width + col)] = color;
 }
 
-void FillRect(const RECT& area, uint32_t rgb) {
+void PaintRect(const RECT& area, uint32_t rgb) {
   const detail::State& state = S();
   const int64_t left = std::max<int64_t>(area.left, state.originX);
   const int64_t top = std::max<int64_t>(area.top, state.originY);
   const int64_t right = std::min<int64_t>(area.right, int64_t{state.originX} + state.width);
   const int64_t bottom = std::min<int64_t>(area.bottom, int64_t{state.originY} + state.height);
   for (int64_t y = top; y < bottom; ++y) {
-    for (int64_t x = left; x < right; ++x) SetPixel(static_cast<int>(x), static_cast<int>(y), rgb);
+    for (int64_t x = left; x < right; ++x) PaintPixel(static_cast<int>(x), static_cast<int>(y), rgb);
   }
 }
 
@@ -160,12 +160,14 @@ void FillScreen(const std::function<uint32_t(int x, int y)>& colorAt) {
   const detail::State& state = S();
   for (int row = 0; row < state.height; ++row) {
     for (int col = 0; col < state.width; ++col) {
-      SetPixel(state.originX + col, state.originY + row,
+      PaintPixel(state.originX + col, state.originY + row,
                colorAt(state.originX + col, state.originY + row));
     }
   }
 }
 
 uint32_t DisplayColor(uint32_t rgb) { return detail::Reduce(S().bits, rgb); }
+
+uint32_t UnpaintedColor() { return DisplayColor(detail::kPoison); }
 
 }  // namespace fake

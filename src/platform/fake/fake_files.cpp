@@ -22,8 +22,6 @@ using detail::S;
 
 namespace {
 
-constexpr DWORD kFileShareDelete = 0x00000004;
-constexpr DWORD kGenericRead = 0x80000000UL;
 
 detail::OpenFile* FindFile(HANDLE handle) {
   auto found = S().files.find(Id(handle));
@@ -38,7 +36,7 @@ bool HeldOpen(const char* path) {
   for (const auto& entry : S().files) {
     struct stat held;
     if (fstat(entry.second.fd, &held) == 0 && held.st_dev == target.st_dev &&
-        held.st_ino == target.st_ino && (entry.second.share & kFileShareDelete) == 0) {
+        held.st_ino == target.st_ino && (entry.second.share & FILE_SHARE_DELETE) == 0) {
       return true;
     }
   }
@@ -46,7 +44,7 @@ bool HeldOpen(const char* path) {
 }
 
 int OpenFlags(DWORD access, DWORD disposition) {
-  int flags = (access & kGenericRead) != 0 ? O_RDWR : O_WRONLY;
+  int flags = (access & GENERIC_READ) != 0 ? O_RDWR : O_WRONLY;
   flags |= O_CREAT | O_CLOEXEC;
   if (disposition == CREATE_ALWAYS) return flags | O_TRUNC;
   if (disposition == CREATE_NEW) return flags | O_EXCL;

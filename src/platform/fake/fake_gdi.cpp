@@ -34,7 +34,6 @@ using detail::S;
 
 namespace {
 
-constexpr DWORD kWhiteness = 0x00FF0062;
 constexpr int64_t kMaxBitmapBytes = int64_t{1} << 31;
 constexpr int64_t kMaxBitmapPixels = int64_t{1} << 32;
 
@@ -95,21 +94,28 @@ class Surface {
            y + cy <= originY_ + int64_t{height_};
   }
   bool Has(int64_t x, int64_t y) const { return Covers(x, y, 1, 1); }
+  // A bitmap too big to store keeps its blank colour whatever is drawn.
+  bool Unstored() const {
+    return bitmap_ != nullptr && int64_t{width_} * height_ > detail::kMaxStoredPixels;
+  }
   // True when writing rgb anywhere would change nothing.
   bool Ignores(uint32_t rgb) const {
     return bitmap_ != nullptr && bitmap_->pixels.empty() &&
-           (rgb == 0 || int64_t{width_} * height_ > detail::kMaxStoredPixels);
+           (rgb == bitmap_->blank || Unstored());
   }
   uint32_t Get(int64_t x, int64_t y) const {
     const std::vector<uint32_t>& pixels = IsDisplay() ? S().screen : bitmap_->pixels;
-    return pixels.empty() ? 0 : pixels[Index(x, y)];
+    if (pixels.empty()) return IsDisplay() ? 0 : bitmap_->blank;
+    return pixels[Index(x, y)];
   }
   void Put(int64_t x, int64_t y, uint32_t rgb) {
     rgb = detail::Reduce(bits_, rgb);
     if (Ignores(rgb)) return;
     std::vector<uint32_t>& pixels = IsDisplay() ? S().screen : bitmap_->pixels;
-    if (pixels.empty())
-      pixels.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+    if (pixels.empty()) {
+      pixels.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_),
+                    IsDisplay() ? 0 : bitmap_->blank);
+    }
     pixels[Index(x, y)] = rgb;
   }
   // The part of the DC-coordinate range [from, from + length) on the surface.
@@ -151,7 +157,7 @@ void Copy(Surface& dst, int64_t x, int64_t y, int64_t cx, int64_t cy, const Surf
   int64_t left = x, right = x + cx, top = y, bottom = y + cy;
   dst.ClipColumns(left, right);
   dst.ClipRows(top, bottom);
-  if (dst.Ignores(0xFFFFFF) || left >= right || top >= bottom) return;
+  if (dst.Unstored() || left >= right || top >= bottom) return;
   const bool upward = y1 < y, leftward = x1 < x;
   for (int64_t i = 0; i < bottom - top; ++i) {
     const int64_t row = upward ? bottom - 1 - i : top + i;
@@ -201,8 +207,9 @@ void WriteDibRow(BYTE* row, const Bitmap& bitmap, int64_t y, int64_t width, int 
   const bool onBitmap = y >= 0 && y < bitmap.height;
   for (int64_t x = 0; x < width; ++x) {
     uint32_t rgb = 0;
-    if (onBitmap && x < bitmap.width && !bitmap.pixels.empty()) {
-      rgb = bitmap.pixels[static_cast<size_t>(y * bitmap.width + x)];
+    if (onBitmap && x < bitmap.width) {
+      rgb = bitmap.pixels.empty() ? bitmap.blank
+                                  : bitmap.pixels[static_cast<size_t>(y * bitmap.width + x)];
     }
     PutDibPixel(row, x, bits, rgb);
   }
@@ -282,7 +289,7 @@ using fake::detail::S;
 
 HDC WINAPI GetDC(HWND hWnd) {
   if (Call("GetDC", hWnd)) return nullptr;
-  if (hWnd != nullptr && fake::FindWindow(hWnd) == nullptr) return nullptr;
+  if (hWnd != nullptr && fake::WindowModel(hWnd) == nullptr) return nullptr;
   return fake::NewDc(DcKind::kWindow);
 }
 
@@ -327,6 +334,9 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
   bitmap.width = cx;
   bitmap.height = cy;
   bitmap.bits = bits;
+  if (pixels <= fake::detail::kMaxStoredPixels) {
+    bitmap.blank = fake::detail::Reduce(bits, fake::detail::kPoison);
+  }
   const intptr_t id = state.nextBitmap;
   state.nextBitmap += 4;
   state.bitmaps[id] = bitmap;
@@ -351,7 +361,7 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
   const fake::detail::DeviceContext* dstDc = fake::FindDc(hdc);
   if (dstDc == nullptr) return FALSE;
   fake::Surface dst(*dstDc);
-  if (rop == BLACKNESS || rop == fake::kWhiteness) {
+  if (rop == BLACKNESS || rop == WHITENESS) {
     fake::Fill(dst, x, y, cx, cy, rop == BLACKNESS ? 0x000000 : 0xFFFFFF);
     return TRUE;
   }
@@ -370,7 +380,7 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
 BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   if (Call("PatBlt", hdc, x, y, w, h, rop)) return FALSE;
   const fake::detail::DeviceContext* dc = fake::FindDc(hdc);
-  if (dc == nullptr || (rop != BLACKNESS && rop != fake::kWhiteness)) return FALSE;
+  if (dc == nullptr || (rop != BLACKNESS && rop != WHITENESS)) return FALSE;
   fake::Surface surface(*dc);
   fake::Fill(surface, x, y, w, h, rop == BLACKNESS ? 0x000000 : 0xFFFFFF);
   return TRUE;

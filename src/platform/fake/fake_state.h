@@ -22,17 +22,21 @@ struct DeviceContext {
   intptr_t bitmap = 0;  // the selected bitmap of a memory DC
 };
 
-// Pixels are 0xRRGGBB, already reduced to the bitmap's depth. Storage comes
-// with the first write of a colour other than black, and never for bitmaps
-// above kMaxStoredPixels, which stay black: the program may create big
+// Pixels are 0xRRGGBB, already reduced to the bitmap's depth. A new bitmap
+// holds kPoison, not black: Windows promises nothing about a fresh bitmap's
+// pixels, so whatever the program leaves unpainted shows. Storage comes with
+// the first write of a colour other than `blank`, and never for bitmaps above
+// kMaxStoredPixels, which are black and stay so: the program may create big
 // bitmaps without the tests paying for them.
 struct Bitmap {
   int width = 0;
   int height = 0;
   int bits = 1;
-  std::vector<uint32_t> pixels;  // empty: all black
+  uint32_t blank = 0;            // the colour of every pixel while `pixels` is empty
+  std::vector<uint32_t> pixels;  // empty: all `blank`
 };
 constexpr int64_t kMaxStoredPixels = int64_t{1} << 26;
+constexpr uint32_t kPoison = 0xFF00FF;
 
 struct OpenFile {
   int fd = -1;

@@ -18,10 +18,6 @@ using detail::S;
 
 namespace {
 
-constexpr LONG kWsVisible = 0x10000000;
-constexpr LONG kWsMinimize = 0x20000000;
-constexpr LONG kWsMaximize = 0x01000000;
-constexpr LONG kWsChild = 0x40000000;
 constexpr LONG kParked = -32000;  // where Windows keeps minimised windows
 
 // A window the test added, or null (the desktop window is not one).
@@ -69,7 +65,7 @@ HWND Add(const std::string& title, HWND handle, HWND parent) {
     handle = detail::Handle<HWND__>(state.nextWindow);
     state.nextWindow += 2;
   } else if (state.windows.count(Id(handle)) != 0) {
-    CloseWindow(handle);
+    RemoveWindow(handle);
   }
   Window window;
   window.handle = handle;
@@ -172,12 +168,12 @@ WindowBuilder AddChildWindow(HWND parent, const std::string& title) {
   return WindowBuilder(Add(title, nullptr, parent));
 }
 
-void CloseWindow(HWND window) {
+void RemoveWindow(HWND window) {
   Window* w = Live(window);
   if (w == nullptr) return;
   detail::State& state = S();
   const std::vector<HWND> children = state.children[Id(window)];
-  for (HWND child : children) CloseWindow(child);
+  for (HWND child : children) RemoveWindow(child);
   std::vector<HWND>& siblings = SiblingsOf(*w);
   siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
   state.children.erase(Id(window));
@@ -190,7 +186,7 @@ void SetForeground(HWND window) { S().foreground = window; }
 
 HWND Foreground() { return S().foreground; }
 
-const Window* FindWindow(HWND window) {
+const Window* WindowModel(HWND window) {
   return IsDesktop(window) ? detail::DesktopRecord() : Live(window);
 }
 
@@ -210,10 +206,10 @@ using fake::detail::S;
 
 namespace {
 
-Window* LiveOrDesktop(HWND window) { return const_cast<Window*>(fake::FindWindow(window)); }
+Window* LiveOrDesktop(HWND window) { return const_cast<Window*>(fake::WindowModel(window)); }
 
 bool Visible(const Window* window) {
-  for (; window != nullptr; window = fake::FindWindow(window->parent)) {
+  for (; window != nullptr; window = fake::WindowModel(window->parent)) {
     if (!window->visible) return false;
     if (window->parent == nullptr) return true;
   }
@@ -255,7 +251,7 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
 
 BOOL WINAPI IsWindowVisible(HWND hWnd) {
   if (Call("IsWindowVisible", hWnd)) return FALSE;
-  return Visible(fake::FindWindow(hWnd)) ? TRUE : FALSE;
+  return Visible(fake::WindowModel(hWnd)) ? TRUE : FALSE;
 }
 
 // A hung window's time-out is recorded, not waited for; it and a failing
@@ -263,7 +259,7 @@ BOOL WINAPI IsWindowVisible(HWND hWnd) {
 LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
                                    UINT uTimeout, PDWORD_PTR lpdwResult) {
   if (Call("SendMessageTimeoutA", hWnd, Msg, wParam, fuFlags, uTimeout)) return 0;
-  const Window* window = fake::FindWindow(hWnd);
+  const Window* window = fake::WindowModel(hWnd);
   if (window == nullptr) return 0;
   if (window->hung) {
     S().titleTimeouts.push_back(uTimeout);
@@ -281,7 +277,7 @@ LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
 
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
   if (Call("GetWindowRect", hWnd)) return FALSE;
-  const Window* window = fake::FindWindow(hWnd);
+  const Window* window = fake::WindowModel(hWnd);
   if (window == nullptr || lpRect == nullptr) return FALSE;
   *lpRect = window->rect;
   return TRUE;
@@ -289,13 +285,13 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
 
 LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
   if (Call("GetWindowLongA", hWnd, nIndex)) return 0;
-  const Window* window = fake::FindWindow(hWnd);
+  const Window* window = fake::WindowModel(hWnd);
   if (window == nullptr || nIndex != GWL_STYLE) return 0;
   LONG style = 0;
-  if (window->visible) style |= fake::kWsVisible;
-  if (window->minimized) style |= fake::kWsMinimize;
-  if (window->maximized) style |= fake::kWsMaximize;
-  if (window->parent != nullptr) style |= fake::kWsChild;
+  if (window->visible) style |= WS_VISIBLE;
+  if (window->minimized) style |= WS_MINIMIZE;
+  if (window->maximized) style |= WS_MAXIMIZE;
+  if (window->parent != nullptr) style |= WS_CHILD;
   return style;
 }
 

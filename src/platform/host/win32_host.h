@@ -8,7 +8,6 @@
 #define WINAPI
 #define TRUE 1
 #define FALSE 0
-#define MAX_PATH 260
 
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
@@ -104,36 +103,15 @@ static_assert(sizeof(BITMAPFILEHEADER) == 14, "BITMAPFILEHEADER is 14 bytes");
 static_assert(sizeof(RGBQUAD) == 4, "RGBQUAD is 4 bytes");
 static_assert(sizeof(BITMAP) == 16 + 2 * sizeof(void*), "BITMAP has the Windows layout");
 
-// Window manager
-#define GW_HWNDFIRST 0
-#define GW_HWNDNEXT 2
-#define GW_CHILD 5
-#define WM_GETTEXT 0x000D
-#define SMTO_NORMAL 0x0000
-#define GWL_STYLE (-16)
-#define WS_MINIMIZE 0x20000000L
-#define SW_SHOWNORMAL 1
-#define SW_SHOWMAXIMIZED 3
-#define SM_XVIRTUALSCREEN 76
-#define SM_YVIRTUALSCREEN 77
-#define SM_CXVIRTUALSCREEN 78
-#define SM_CYVIRTUALSCREEN 79
+#include "../win32_api.h"
 
-// Graphics
-#define SRCCOPY 0x00CC0020
-#define BLACKNESS 0x00000042
-#define DIB_RGB_COLORS 0
-#define BI_RGB 0
-
-// Files
-#define GENERIC_WRITE 0x40000000UL
-#define CREATE_NEW 1
-#define CREATE_ALWAYS 2
-#define FILE_ATTRIBUTE_NORMAL 0x00000080
+// Constants are typed variables here; <windows.h> has them as macros.
+#define PIXNAB_DEFINE_CONSTANT(type, name, value) constexpr type name = value;
+PIXNAB_WIN32_CONSTANTS(PIXNAB_DEFINE_CONSTANT)
+#undef PIXNAB_DEFINE_CONSTANT
+// Not a constant expression, so not in the list.
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
-#define MOVEFILE_REPLACE_EXISTING 0x00000001
 
 #define PIXNAB_DECLARE_CALL(ret, name, params) ret WINAPI name params;
-#include "../win32_api.h"
 PIXNAB_WIN32_CALLS(PIXNAB_DECLARE_CALL)
 #undef PIXNAB_DECLARE_CALL

@@ -1,5 +1,5 @@
 // Proves at compile time that the host declarations, which the fake desktop
-// implements, have the same signatures as the real Windows calls.
+// implements, have the same signatures and constants as the real Windows.
 #include <type_traits>
 
 #include "../platform.h"
@@ -9,6 +9,12 @@
                 #name " differs from <windows.h>");
 PIXNAB_WIN32_CALLS(PIXNAB_CHECK_CALL)
 #undef PIXNAB_CHECK_CALL
+
+#define PIXNAB_CHECK_CONSTANT(type, name, value)                                   \
+  static_assert(static_cast<type>(name) == static_cast<type>(value), \
+                #name " differs from <windows.h>");
+PIXNAB_WIN32_CONSTANTS(PIXNAB_CHECK_CONSTANT)
+#undef PIXNAB_CHECK_CONSTANT
 
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER is 40 bytes");
 static_assert(sizeof(BITMAPFILEHEADER) == 14, "BITMAPFILEHEADER is 14 bytes");
