@@ -1,6 +1,8 @@
 # The JPEG encoder, libjpeg-turbo's TurboJPEG API, as the target pixnab_jpeg.
 #
-#   Host (Linux): the system's libturbojpeg (Debian: libturbojpeg0-dev).
+#   Host (Linux): the system's libturbojpeg (Debian: libturbojpeg0-dev),
+#     its static archive where there is one, so that the native pixnab
+#     needs no libturbojpeg0 where it runs.
 #   Windows, cross build: a static libturbojpeg.a that
 #     scripts/build-libjpeg-turbo builds from Debian's source package into
 #     <build>/libjpeg-turbo/install, once per build folder.
@@ -42,6 +44,16 @@ function(pixnab_jpeg_from_package)
 endfunction()
 
 function(pixnab_jpeg_from_host)
+  find_path(TURBOJPEG_INCLUDE_DIR turbojpeg.h)
+  find_library(TURBOJPEG_ARCHIVE libturbojpeg.a)
+  if(TURBOJPEG_INCLUDE_DIR AND TURBOJPEG_ARCHIVE)
+    add_library(pixnab_jpeg STATIC IMPORTED GLOBAL)
+    set_target_properties(pixnab_jpeg PROPERTIES
+      IMPORTED_LOCATION ${TURBOJPEG_ARCHIVE}
+      INTERFACE_INCLUDE_DIRECTORIES ${TURBOJPEG_INCLUDE_DIR})
+    message(STATUS "JPEG: ${TURBOJPEG_ARCHIVE}")
+    return()
+  endif()
   find_package(PkgConfig QUIET)
   if(PKG_CONFIG_FOUND)
     pkg_check_modules(TURBOJPEG QUIET IMPORTED_TARGET GLOBAL libturbojpeg)

@@ -1,0 +1,18 @@
+# The native pixnab for Linux/X11: the program code on the X11 platform
+# (src/platform/x11). It links XCB and its MIT-SHM extension, which every X
+# desktop has installed (Debian: libxcb1, libxcb-shm0), and the JPEG encoder
+# statically where the system has its archive, so that nothing beyond those
+# is needed to run it.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm)
+
+file(GLOB PIXNAB_X11_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/x11/*.cpp)
+add_library(x11_desktop STATIC ${PIXNAB_X11_SOURCES})
+target_include_directories(x11_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_compile_options(x11_desktop PRIVATE ${PIXNAB_WARNINGS} -fno-exceptions)
+target_link_libraries(x11_desktop PUBLIC PkgConfig::XCB)
+
+add_executable(pixnab ${PROJECT_SOURCE_DIR}/src/cli/main.cpp)
+target_compile_options(pixnab PRIVATE ${PIXNAB_WARNINGS} -fno-exceptions)
+target_link_libraries(pixnab PRIVATE pixnab_program x11_desktop)
+target_link_options(pixnab PRIVATE $<$<CONFIG:Release>:-s>)

@@ -1,0 +1,419 @@
+// The GDI calls on X11. A screen DC stands for the root window; a bitmap
+// holds pixels in the screen's own format (ZPixmap of the root depth), in
+// shared memory where the server offers MIT-SHM, so that BitBlt from the
+// screen is one XShmGetImage straight into the bitmap. GetDIBits converts
+// those pixels into the rows of a BMP.
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "x11_display.h"
+
+using x11::D;
+
+namespace {
+
+struct PixelFormat {
+  int bitsPerPixel = 0;
+  int scanlinePad = 32;
+  bool msbFirst = false;
+  uint32_t masks[3] = {};  // red, green, blue
+};
+
+struct Bitmap {
+  int width = 0;
+  int height = 0;
+  PixelFormat format;
+  uint32_t stride = 0;
+  uint8_t* pixels = nullptr;
+  xcb_shm_seg_t segment = 0;  // 0: plain memory
+};
+
+struct Dc {
+  bool memory = false;
+  Bitmap* selected = nullptr;  // memory DCs: null while the stock bitmap is in
+};
+
+// The 1x1 monochrome bitmap a fresh memory DC holds, as on Windows.
+Bitmap g_stockBitmap;
+std::set<const void*> g_dcs;
+std::set<const void*> g_bitmaps;
+
+Dc* FindDc(HDC dc) { return g_dcs.count(dc) ? reinterpret_cast<Dc*>(dc) : nullptr; }
+Bitmap* FindBitmap(const void* object) {
+  return g_bitmaps.count(object) ? static_cast<Bitmap*>(const_cast<void*>(object)) : nullptr;
+}
+
+bool ScreenFormat(PixelFormat& format) {
+  const xcb_setup_t* setup = xcb_get_setup(D().connection);
+  xcb_screen_t* screen = D().screen;
+  format.msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+  for (xcb_format_iterator_t it = xcb_setup_pixmap_formats_iterator(setup); it.rem > 0;
+       xcb_format_next(&it)) {
+    if (it.data->depth == screen->root_depth) {
+      format.bitsPerPixel = it.data->bits_per_pixel;
+      format.scanlinePad = it.data->scanline_pad;
+    }
+  }
+  for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(screen); depth.rem > 0;
+       xcb_depth_next(&depth)) {
+    for (xcb_visualtype_iterator_t visual = xcb_depth_visuals_iterator(depth.data);
+         visual.rem > 0; xcb_visualtype_next(&visual)) {
+      if (visual.data->visual_id != screen->root_visual) continue;
+      if (visual.data->_class != XCB_VISUAL_CLASS_TRUE_COLOR &&
+          visual.data->_class != XCB_VISUAL_CLASS_DIRECT_COLOR) {
+        return false;
+      }
+      format.masks[0] = visual.data->red_mask;
+      format.masks[1] = visual.data->green_mask;
+      format.masks[2] = visual.data->blue_mask;
+    }
+  }
+  return format.bitsPerPixel >= 15 && format.masks[0] != 0;
+}
+
+bool HasShm() {
+  static int known = -1;
+  if (known < 0) {
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(D().connection, &xcb_shm_id);
+    known = shm != nullptr && shm->present ? 1 : 0;
+  }
+  return known == 1;
+}
+
+// Shared memory the server reads and writes too; false where it can't (a
+// remote display), and the bitmap then lives in plain memory.
+bool AttachShared(Bitmap& bitmap, size_t size) {
+  if (!HasShm()) return false;
+  int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+  if (id < 0) return false;
+  void* memory = shmat(id, nullptr, 0);
+  if (memory == reinterpret_cast<void*>(-1)) {
+    shmctl(id, IPC_RMID, nullptr);
+    return false;
+  }
+  xcb_shm_seg_t segment = xcb_generate_id(D().connection);
+  xcb_generic_error_t* error =
+      xcb_request_check(D().connection, xcb_shm_attach_checked(D().connection, segment,
+                                                               static_cast<uint32_t>(id), 0));
+  // Once the server holds it, the segment goes when both sides let go; a
+  // killed process leaves nothing behind.
+  shmctl(id, IPC_RMID, nullptr);
+  if (error != nullptr || !x11::Alive()) {
+    free(error);
+    shmdt(memory);
+    return false;
+  }
+  bitmap.pixels = static_cast<uint8_t*>(memory);
+  bitmap.segment = segment;
+  return true;
+}
+
+void FreeBitmap(Bitmap* bitmap) {
+  if (bitmap->segment != 0) {
+    if (x11::Alive()) {
+      xcb_shm_detach(D().connection, bitmap->segment);
+      xcb_flush(D().connection);
+    }
+    shmdt(bitmap->pixels);
+  } else {
+    free(bitmap->pixels);
+  }
+  delete bitmap;
+}
+
+uint32_t StrideOf(int width, const PixelFormat& format) {
+  uint64_t bits = static_cast<uint64_t>(width) * format.bitsPerPixel;
+  uint64_t pad = static_cast<uint64_t>(format.scanlinePad);
+  return static_cast<uint32_t>((bits + pad - 1) / pad * pad / 8);
+}
+
+// Copies the screen area into the bitmap's rows at (x, y).
+bool GetScreen(Bitmap& bitmap, int x, int y, int cx, int cy, int x1, int y1) {
+  xcb_connection_t* c = D().connection;
+  bool wholeRows = x == 0 && cx == bitmap.width;
+  if (bitmap.segment != 0 && wholeRows) {
+    xcb_shm_get_image_cookie_t cookie = xcb_shm_get_image(
+        c, D().root, static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<uint16_t>(cx),
+        static_cast<uint16_t>(cy), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, bitmap.segment,
+        static_cast<uint32_t>(y) * bitmap.stride);
+    xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(c, cookie, nullptr);
+    free(reply);
+    return reply != nullptr;
+  }
+  xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      c,
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, D().root, static_cast<int16_t>(x1),
+                    static_cast<int16_t>(y1), static_cast<uint16_t>(cx),
+                    static_cast<uint16_t>(cy), ~0u),
+      nullptr);
+  if (reply == nullptr) return false;
+  const uint8_t* data = xcb_get_image_data(reply);
+  uint32_t sourceStride = StrideOf(cx, bitmap.format);
+  size_t rowBytes = static_cast<size_t>(cx) * bitmap.format.bitsPerPixel / 8;
+  bool ok = static_cast<uint64_t>(xcb_get_image_data_length(reply)) >=
+            static_cast<uint64_t>(sourceStride) * cy;
+  for (int row = 0; ok && row < cy; ++row) {
+    memcpy(bitmap.pixels + static_cast<size_t>(y + row) * bitmap.stride +
+               static_cast<size_t>(x) * bitmap.format.bitsPerPixel / 8,
+           data + static_cast<size_t>(row) * sourceStride, rowBytes);
+  }
+  free(reply);
+  return ok;
+}
+
+// Clips a copy of cx x cy pixels at (x, y) in the bitmap, moving the source
+// corner (x1, y1) along.
+bool ClipToBitmap(const Bitmap& bitmap, int& x, int& y, int& cx, int& cy, int& x1, int& y1) {
+  if (x < 0) cx += x, x1 -= x, x = 0;
+  if (y < 0) cy += y, y1 -= y, y = 0;
+  if (cx > bitmap.width - x) cx = bitmap.width - x;
+  if (cy > bitmap.height - y) cy = bitmap.height - y;
+  return cx > 0 && cy > 0;
+}
+
+// ---- Conversion into DIB rows ------------------------------------------
+
+struct Channel {
+  int shift = 0;  // of the lowest bit
+  int bits = 0;
+};
+
+Channel ChannelOf(uint32_t mask) {
+  Channel channel;
+  while (mask != 0 && (mask & 1) == 0) mask >>= 1, ++channel.shift;
+  while (mask & 1) mask >>= 1, ++channel.bits;
+  return channel;
+}
+
+// A channel of n bits widened to 8 by repeating its bits.
+uint8_t Widen(uint32_t value, int bits) {
+  if (bits >= 8) return static_cast<uint8_t>(value >> (bits - 8));
+  uint32_t wide = 0;
+  for (int filled = 0; filled < 8; filled += bits) wide = (wide << bits) | value;
+  return static_cast<uint8_t>(wide >> ((8 + bits - 1) / bits * bits - 8));
+}
+
+uint32_t ReadPixel(const uint8_t* at, int bytes, bool msbFirst) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) {
+    int index = msbFirst ? i : bytes - 1 - i;
+    value = (value << 8) | at[index];
+  }
+  return value;
+}
+
+class Converter {
+ public:
+  explicit Converter(const PixelFormat& format) : format_(format) {
+    for (int i = 0; i < 3; ++i) channels_[i] = ChannelOf(format.masks[i]);
+    bytes_ = format.bitsPerPixel / 8;
+    fast_ = format.bitsPerPixel == 32 && !format.msbFirst && format.masks[0] == 0xFF0000 &&
+            format.masks[1] == 0xFF00 && format.masks[2] == 0xFF;
+  }
+
+  // One bitmap row into one DIB row of 3 or 4 bytes a pixel (blue, green,
+  // red[, 0]).
+  void Row(const uint8_t* source, uint8_t* target, int width, int targetBytes) const {
+    if (fast_ && targetBytes == 3) {
+      for (int x = 0; x < width; ++x, source += 4, target += 3) {
+        target[0] = source[0];
+        target[1] = source[1];
+        target[2] = source[2];
+      }
+      return;
+    }
+    for (int x = 0; x < width; ++x, source += bytes_, target += targetBytes) {
+      uint32_t pixel = ReadPixel(source, bytes_, format_.msbFirst);
+      for (int i = 0; i < 3; ++i) {
+        uint32_t value = (pixel & format_.masks[i]) >> channels_[i].shift;
+        target[2 - i] = Widen(value, channels_[i].bits);
+      }
+      if (targetBytes == 4) target[3] = 0;
+    }
+  }
+
+ private:
+  PixelFormat format_;
+  Channel channels_[3];
+  int bytes_ = 4;
+  bool fast_ = false;
+};
+
+}  // namespace
+
+HDC WINAPI GetDC(HWND /*hWnd*/) {
+  if (!x11::Alive()) return nullptr;
+  Dc* dc = new Dc;
+  g_dcs.insert(dc);
+  return reinterpret_cast<HDC>(dc);
+}
+
+int WINAPI ReleaseDC(HWND /*hWnd*/, HDC hDC) {
+  Dc* dc = FindDc(hDC);
+  if (dc == nullptr || dc->memory) return 0;
+  g_dcs.erase(dc);
+  delete dc;
+  return 1;
+}
+
+HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR /*pwszDevice*/, LPCSTR /*pszPort*/,
+                     const DEVMODEA* /*pdm*/) {
+  if (pwszDriver == nullptr || strcasecmp(pwszDriver, "DISPLAY") != 0) return nullptr;
+  return GetDC(nullptr);
+}
+
+HDC WINAPI CreateCompatibleDC(HDC hdc) {
+  if (hdc != nullptr && FindDc(hdc) == nullptr) return nullptr;
+  Dc* dc = new Dc;
+  dc->memory = true;
+  g_dcs.insert(dc);
+  return reinterpret_cast<HDC>(dc);
+}
+
+HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
+  Dc* dc = FindDc(hdc);
+  // A memory DC makes bitmaps of its selected one's format; only screen
+  // formats are kept here.
+  if (dc == nullptr || cx <= 0 || cy <= 0 || !x11::Alive()) return nullptr;
+  if (dc->memory && dc->selected == nullptr) return nullptr;
+  PixelFormat format;
+  if (dc->memory) {
+    format = dc->selected->format;
+  } else if (!ScreenFormat(format)) {
+    return nullptr;
+  }
+  if (cx > 32767 || cy > 32767) return nullptr;  // beyond any X drawable
+  Bitmap* bitmap = new Bitmap;
+  bitmap->width = cx;
+  bitmap->height = cy;
+  bitmap->format = format;
+  bitmap->stride = StrideOf(cx, format);
+  size_t size = static_cast<size_t>(bitmap->stride) * static_cast<size_t>(cy);
+  if (!AttachShared(*bitmap, size)) {
+    bitmap->pixels = static_cast<uint8_t*>(calloc(1, size));
+    if (bitmap->pixels == nullptr) {
+      delete bitmap;
+      return nullptr;
+    }
+  } else {
+    memset(bitmap->pixels, 0, size);
+  }
+  g_bitmaps.insert(bitmap);
+  return reinterpret_cast<HBITMAP>(bitmap);
+}
+
+HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+  Dc* dc = FindDc(hdc);
+  Bitmap* bitmap = FindBitmap(h);
+  if (dc == nullptr || !dc->memory || bitmap == nullptr) return nullptr;
+  HGDIOBJ previous = dc->selected != nullptr ? static_cast<HGDIOBJ>(dc->selected)
+                                             : static_cast<HGDIOBJ>(&g_stockBitmap);
+  dc->selected = bitmap;
+  return previous;
+}
+
+BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1,
+                   DWORD rop) {
+  Dc* target = FindDc(hdc);
+  Dc* source = FindDc(hdcSrc);
+  if (rop != SRCCOPY || target == nullptr || source == nullptr || !target->memory ||
+      target->selected == nullptr || source->memory || !x11::Alive()) {
+    return FALSE;
+  }
+  if (!ClipToBitmap(*target->selected, x, y, cx, cy, x1, y1)) return TRUE;
+  return GetScreen(*target->selected, x, y, cx, cy, x1, y1) ? TRUE : FALSE;
+}
+
+BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+  Dc* dc = FindDc(hdc);
+  if (rop != BLACKNESS || dc == nullptr || !dc->memory || dc->selected == nullptr) return FALSE;
+  Bitmap& bitmap = *dc->selected;
+  if (w < 0) x += w, w = -w;
+  if (h < 0) y += h, h = -h;
+  int x1 = 0, y1 = 0;
+  if (!ClipToBitmap(bitmap, x, y, w, h, x1, y1)) return TRUE;
+  size_t pixelBytes = static_cast<size_t>(bitmap.format.bitsPerPixel / 8);
+  for (int row = y; row < y + h; ++row) {
+    memset(bitmap.pixels + static_cast<size_t>(row) * bitmap.stride + x * pixelBytes, 0,
+           static_cast<size_t>(w) * pixelBytes);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI DeleteDC(HDC hdc) {
+  Dc* dc = FindDc(hdc);
+  if (dc == nullptr) return FALSE;
+  g_dcs.erase(dc);
+  delete dc;
+  return TRUE;
+}
+
+int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
+  Bitmap* bitmap = FindBitmap(h);
+  // With the display gone, what a bitmap holds can't be trusted.
+  if (bitmap == nullptr || pv == nullptr || c < static_cast<int>(sizeof(BITMAP)) ||
+      !x11::Alive()) {
+    return 0;
+  }
+  BITMAP description;
+  memset(&description, 0, sizeof description);
+  description.bmWidth = bitmap->width;
+  description.bmHeight = bitmap->height;
+  description.bmWidthBytes = static_cast<LONG>(bitmap->stride);
+  description.bmPlanes = 1;
+  description.bmBitsPixel = static_cast<WORD>(bitmap->format.bitsPerPixel);
+  memcpy(pv, &description, sizeof description);
+  return sizeof description;
+}
+
+int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits,
+                     LPBITMAPINFO lpbmi, UINT usage) {
+  Bitmap* bitmap = FindBitmap(hbm);
+  if (FindDc(hdc) == nullptr || bitmap == nullptr || lpbmi == nullptr || lpvBits == nullptr ||
+      usage != DIB_RGB_COLORS) {
+    return 0;
+  }
+  const BITMAPINFOHEADER& header = lpbmi->bmiHeader;
+  int targetBytes = header.biBitCount / 8;
+  if ((header.biBitCount != 24 && header.biBitCount != 32) || header.biCompression != BI_RGB ||
+      header.biWidth <= 0 || header.biHeight == 0) {
+    return 0;
+  }
+  bool bottomUp = header.biHeight > 0;
+  int64_t height = bottomUp ? header.biHeight : -static_cast<int64_t>(header.biHeight);
+  if (start >= height) return 0;
+  int64_t lines = cLines;
+  if (lines > height - start) lines = height - start;
+  uint64_t targetStride = (static_cast<uint64_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+  int width = header.biWidth < bitmap->width ? header.biWidth : bitmap->width;
+  Converter converter(bitmap->format);
+  uint8_t* out = static_cast<uint8_t*>(lpvBits);
+  for (int64_t line = 0; line < lines; ++line) {
+    int64_t scan = start + line;
+    // The DIB meets the bitmap at its top row.
+    int64_t row = bottomUp ? height - 1 - scan : scan;
+    uint8_t* target = out + line * targetStride;
+    memset(target, 0, targetStride);
+    if (row < bitmap->height) {
+      converter.Row(bitmap->pixels + row * bitmap->stride, target, width, targetBytes);
+    }
+  }
+  return static_cast<int>(lines);
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ ho) {
+  Bitmap* bitmap = FindBitmap(ho);
+  if (bitmap == nullptr) return FALSE;
+  for (const void* handle : g_dcs) {
+    const Dc* dc = static_cast<const Dc*>(handle);
+    if (dc->selected == bitmap) return FALSE;  // still selected somewhere
+  }
+  g_bitmaps.erase(bitmap);
+  FreeBitmap(bitmap);
+  return TRUE;
+}

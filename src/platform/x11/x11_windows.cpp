@@ -1,0 +1,492 @@
+// The window manager calls on X11. The top-level windows are the client
+// windows in stacking order: from an EWMH window manager's
+// _NET_CLIENT_LIST_STACKING, else from the root's children (a frame stands
+// for the client inside it that carries WM_STATE). Requests to a window
+// manager are answered asynchronously, so showing and activating a window
+// waits, within a limit, until the window manager has done it.
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "x11_display.h"
+
+using x11::D;
+using x11::Handle;
+using x11::Xid;
+
+namespace {
+
+constexpr uint32_t kIconicState = 3;
+constexpr uint32_t kNormalState = 1;
+constexpr uint32_t kNetWmStateRemove = 0;
+constexpr uint32_t kNetWmStateAdd = 1;
+constexpr uint32_t kSourcePager = 2;  // a request on the user's behalf
+// Where Windows parks a minimised window, and its size there.
+constexpr RECT kMinimizedRect = {-32000, -32000, -31840, -31972};
+// How long a request to the window manager may take before it counts as
+// refused, and how often its outcome is looked at.
+constexpr int kWaitLimitMs = 1000;
+constexpr int kPollMs = 5;
+constexpr int kSettledMs = 50;
+
+// The top-level windows of the last walk, highest first.
+std::vector<xcb_window_t> g_walk;
+
+xcb_atom_t A(x11::Atom atom) { return D().atoms[atom]; }
+
+void SleepMs(int ms) {
+  struct timespec delay = {ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&delay, &delay) != 0) {
+  }
+}
+
+bool HasWmState(xcb_window_t window) {
+  std::string bytes;
+  return x11::ReadProperty(window, A(x11::kWmState), A(x11::kWmState), bytes);
+}
+
+std::vector<xcb_window_t> Children(xcb_window_t window, xcb_window_t* parent = nullptr) {
+  std::vector<xcb_window_t> children;
+  if (!x11::Alive()) return children;
+  xcb_query_tree_reply_t* reply =
+      xcb_query_tree_reply(D().connection, xcb_query_tree(D().connection, window), nullptr);
+  if (reply == nullptr) return children;
+  xcb_window_t* list = xcb_query_tree_children(reply);
+  children.assign(list, list + xcb_query_tree_children_length(reply));
+  if (parent != nullptr) *parent = reply->parent;
+  free(reply);
+  return children;
+}
+
+// The client window a child of the root stands for: itself when it carries
+// WM_STATE or nothing below it does (no window manager), else the first
+// window below it that does (a frame).
+xcb_window_t ClientOf(xcb_window_t top) {
+  if (HasWmState(top)) return top;
+  std::vector<xcb_window_t> level = Children(top);
+  for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+    std::vector<xcb_window_t> next;
+    for (xcb_window_t window : level) {
+      if (HasWmState(window)) return window;
+      std::vector<xcb_window_t> below = Children(window);
+      next.insert(next.end(), below.begin(), below.end());
+    }
+    level.swap(next);
+  }
+  return top;
+}
+
+// The child of the root that holds the window (its frame, or itself).
+xcb_window_t TopOf(xcb_window_t window) {
+  for (int depth = 0; depth < 16; ++depth) {
+    xcb_window_t parent = XCB_WINDOW_NONE;
+    Children(window, &parent);
+    if (parent == XCB_WINDOW_NONE) return XCB_WINDOW_NONE;
+    if (parent == D().root) return window;
+    window = parent;
+  }
+  return XCB_WINDOW_NONE;
+}
+
+std::vector<xcb_window_t> TopLevelWindows() {
+  std::vector<uint32_t> stacking;
+  if (x11::WmSupports(x11::kNetClientListStacking) &&
+      x11::ReadCardinals(D().root, A(x11::kNetClientListStacking), XCB_ATOM_WINDOW, stacking)) {
+    return std::vector<xcb_window_t>(stacking.rbegin(), stacking.rend());
+  }
+  std::vector<xcb_window_t> children = Children(D().root);
+  std::vector<xcb_window_t> windows;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) windows.push_back(ClientOf(*it));
+  return windows;
+}
+
+bool Exists(xcb_window_t window, xcb_get_window_attributes_reply_t* out = nullptr) {
+  if (!x11::Alive() || window == XCB_WINDOW_NONE) return false;
+  xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+      D().connection, xcb_get_window_attributes(D().connection, window), nullptr);
+  if (reply == nullptr) return false;
+  if (out != nullptr) *out = *reply;
+  free(reply);
+  return true;
+}
+
+bool HasNetState(xcb_window_t window, x11::Atom state) {
+  std::vector<uint32_t> states;
+  x11::ReadCardinals(window, A(x11::kNetWmState), XCB_ATOM_ATOM, states);
+  return std::find(states.begin(), states.end(), A(state)) != states.end();
+}
+
+bool IsIconic(xcb_window_t window) {
+  std::vector<uint32_t> state;
+  if (x11::ReadCardinals(window, A(x11::kWmState), A(x11::kWmState), state) && !state.empty() &&
+      state[0] == kIconicState) {
+    return true;
+  }
+  return HasNetState(window, x11::kNetWmStateHidden);
+}
+
+bool IsMaximized(xcb_window_t window) {
+  return HasNetState(window, x11::kNetWmStateMaximizedVert) &&
+         HasNetState(window, x11::kNetWmStateMaximizedHorz);
+}
+
+bool IsViewable(xcb_window_t window) {
+  xcb_get_window_attributes_reply_t attributes;
+  return Exists(window, &attributes) && attributes.map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool Visible(xcb_window_t window) {
+  xcb_get_window_attributes_reply_t attributes;
+  if (!Exists(window, &attributes)) return false;
+  return attributes.map_state != XCB_MAP_STATE_UNMAPPED || IsIconic(window);
+}
+
+// The rectangle of the window's outer edge (its X border included), in root
+// coordinates.
+bool OuterRect(xcb_window_t window, RECT& rect) {
+  xcb_connection_t* c = D().connection;
+  xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(c, window);
+  xcb_translate_coordinates_cookie_t placeCookie =
+      xcb_translate_coordinates(c, window, D().root, 0, 0);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryCookie, nullptr);
+  xcb_translate_coordinates_reply_t* place =
+      xcb_translate_coordinates_reply(c, placeCookie, nullptr);
+  bool ok = geometry != nullptr && place != nullptr;
+  if (ok) {
+    int border = geometry->border_width;
+    rect.left = place->dst_x - border;
+    rect.top = place->dst_y - border;
+    rect.right = place->dst_x + geometry->width + border;
+    rect.bottom = place->dst_y + geometry->height + border;
+  }
+  free(geometry);
+  free(place);
+  return ok;
+}
+
+// The rectangle with the window manager's decorations.
+bool FrameRect(xcb_window_t window, RECT& rect) {
+  if (!OuterRect(window, rect)) return false;
+  std::vector<uint32_t> extents;
+  if (x11::ReadCardinals(window, A(x11::kNetFrameExtents), XCB_ATOM_CARDINAL, extents) &&
+      extents.size() >= 4) {
+    rect.left -= static_cast<LONG>(extents[0]);
+    rect.right += static_cast<LONG>(extents[1]);
+    rect.top -= static_cast<LONG>(extents[2]);
+    rect.bottom += static_cast<LONG>(extents[3]);
+    return true;
+  }
+  // A window manager that tells no extents: its frame is the child of the
+  // root that holds the window.
+  xcb_window_t top = TopOf(window);
+  if (top != XCB_WINDOW_NONE && top != window) return OuterRect(top, rect);
+  return true;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Polls until done() holds, the window is gone or the limit has passed.
+template <typename Done>
+bool WaitFor(xcb_window_t window, Done done) {
+  for (int waited = 0;; waited += kPollMs) {
+    if (!Exists(window)) return false;
+    if (done()) return true;
+    if (waited >= kWaitLimitMs) return false;
+    SleepMs(kPollMs);
+  }
+}
+
+// Waits until the window's rectangle has held still for a while: a window
+// manager moves and resizes a window in steps (openbox animates a restore
+// in steps about 12 ms apart).
+void WaitUntilSettled(xcb_window_t window) {
+  RECT last = {0, 0, 0, 0};
+  int stillMs = 0;
+  WaitFor(window, [&] {
+    RECT now;
+    if (!FrameRect(window, now)) return true;
+    stillMs = SameRect(now, last) ? stillMs + kPollMs : 0;
+    last = now;
+    return stillMs >= kSettledMs;
+  });
+}
+
+xcb_window_t ActiveFromWm() {
+  std::vector<uint32_t> active;
+  if (!x11::ReadCardinals(D().root, A(x11::kNetActiveWindow), XCB_ATOM_WINDOW, active) ||
+      active.empty()) {
+    return XCB_WINDOW_NONE;
+  }
+  return active[0];
+}
+
+// The top-level window that has the keyboard input without a window manager:
+// the focus window's, or with the focus following the pointer, the one under
+// the pointer.
+xcb_window_t ActiveFromFocus() {
+  xcb_connection_t* c = D().connection;
+  xcb_get_input_focus_reply_t* focus =
+      xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  if (focus == nullptr) return XCB_WINDOW_NONE;
+  xcb_window_t window = focus->focus;
+  free(focus);
+  if (window == XCB_INPUT_FOCUS_POINTER_ROOT) {
+    xcb_query_pointer_reply_t* pointer =
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, D().root), nullptr);
+    window = pointer != nullptr ? pointer->child : xcb_window_t{XCB_WINDOW_NONE};
+    free(pointer);
+  }
+  if (window == XCB_WINDOW_NONE || window == D().root) return XCB_WINDOW_NONE;
+  xcb_window_t top = TopOf(window);
+  if (top == XCB_WINDOW_NONE) return XCB_WINDOW_NONE;
+  return ClientOf(top);
+}
+
+xcb_window_t ActiveWindow() {
+  if (!x11::Alive()) return XCB_WINDOW_NONE;
+  if (x11::WmSupports(x11::kNetActiveWindow)) return ActiveFromWm();
+  return ActiveFromFocus();
+}
+
+bool IsTopOfStack(xcb_window_t window) {
+  std::vector<xcb_window_t> windows = TopLevelWindows();
+  for (xcb_window_t top : windows) {
+    if (top == window) return true;
+    if (Visible(top) && !IsIconic(top)) return false;
+  }
+  return false;
+}
+
+// An EWMH window manager restores a window it is asked to activate, in its
+// old place; a map request would have it placed anew.
+void Restore(xcb_window_t window) {
+  if (x11::WmSupports(x11::kNetActiveWindow)) {
+    x11::SendRootMessage(window, x11::kNetActiveWindow, kSourcePager, XCB_CURRENT_TIME);
+  } else {
+    xcb_map_window(D().connection, window);
+    xcb_flush(D().connection);
+  }
+  WaitFor(window, [&] { return IsViewable(window) && !IsIconic(window); });
+  // Window managers may show the way back from the task bar as a move.
+  WaitUntilSettled(window);
+}
+
+void Maximize(xcb_window_t window) {
+  if (IsIconic(window)) Restore(window);
+  if (x11::WmSupports(x11::kNetWmState)) {
+    x11::SendRootMessage(window, x11::kNetWmState, kNetWmStateAdd, A(x11::kNetWmStateMaximizedVert),
+                         A(x11::kNetWmStateMaximizedHorz), kSourcePager);
+    WaitFor(window, [&] { return IsMaximized(window); });
+  } else {
+    // No window manager to ask: the window itself covers the screen.
+    xcb_get_geometry_reply_t* root = xcb_get_geometry_reply(
+        D().connection, xcb_get_geometry(D().connection, D().root), nullptr);
+    xcb_get_geometry_reply_t* own = xcb_get_geometry_reply(
+        D().connection, xcb_get_geometry(D().connection, window), nullptr);
+    if (root != nullptr && own != nullptr) {
+      uint32_t border = own->border_width;
+      uint32_t values[] = {0, 0, root->width - 2 * border, root->height - 2 * border};
+      xcb_configure_window(D().connection, window,
+                           XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                               XCB_CONFIG_WINDOW_HEIGHT,
+                           values);
+      xcb_map_window(D().connection, window);
+    }
+    free(root);
+    free(own);
+  }
+  WaitUntilSettled(window);
+}
+
+bool Activate(xcb_window_t window) {
+  xcb_connection_t* c = D().connection;
+  if (x11::WmSupports(x11::kNetActiveWindow)) {
+    x11::SendRootMessage(window, x11::kNetActiveWindow, kSourcePager, XCB_CURRENT_TIME,
+                         ActiveWindow());
+    return WaitFor(window, [&] { return ActiveFromWm() == window && IsTopOfStack(window); });
+  }
+  xcb_window_t top = TopOf(window);
+  if (top == XCB_WINDOW_NONE) return false;
+  uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(c, top, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  if (IsViewable(window)) {
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+  }
+  // A round trip: the server has carried out both when it answers.
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  return x11::Alive();
+}
+
+}  // namespace
+
+HWND WINAPI GetForegroundWindow(void) {
+  xcb_window_t window = ActiveWindow();
+  return window == XCB_WINDOW_NONE ? nullptr : Handle(window);
+}
+
+HWND WINAPI GetDesktopWindow(void) { return Handle(D().root); }
+
+HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
+  xcb_window_t window = Xid(hWnd);
+  if (!x11::Alive()) return nullptr;
+  if (uCmd == GW_CHILD) {
+    if (window != D().root) return nullptr;
+    g_walk = TopLevelWindows();
+    return g_walk.empty() ? nullptr : Handle(g_walk.front());
+  }
+  if (uCmd == GW_HWNDFIRST || uCmd == GW_HWNDNEXT) {
+    auto at = std::find(g_walk.begin(), g_walk.end(), window);
+    if (at == g_walk.end()) {
+      g_walk = TopLevelWindows();
+      at = std::find(g_walk.begin(), g_walk.end(), window);
+      if (at == g_walk.end()) return nullptr;
+    }
+    if (uCmd == GW_HWNDFIRST) return Handle(g_walk.front());
+    ++at;
+    return at == g_walk.end() ? nullptr : Handle(*at);
+  }
+  return nullptr;
+}
+
+BOOL WINAPI IsWindowVisible(HWND hWnd) {
+  xcb_window_t window = Xid(hWnd);
+  if (!x11::Alive()) return FALSE;
+  if (window == D().root) return TRUE;
+  return Visible(window) ? TRUE : FALSE;
+}
+
+namespace {
+
+// The length of the longest start of text, at most limit bytes, that ends
+// on a UTF-8 character boundary.
+size_t CutAtCharacter(const std::string& text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+std::string Latin1ToUtf8(const std::string& text) {
+  std::string out;
+  for (unsigned char ch : text) {
+    if (ch < 0x80) {
+      out += static_cast<char>(ch);
+    } else {
+      out += static_cast<char>(0xC0 | (ch >> 6));
+      out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+  }
+  return out;
+}
+
+// _NET_WM_NAME in UTF-8, else WM_NAME (Latin-1 as STRING, UTF-8 as some
+// programs set it); false for a window that is gone.
+bool ReadTitle(xcb_window_t window, std::string& title) {
+  if (x11::ReadProperty(window, A(x11::kNetWmName), A(x11::kUtf8String), title)) return true;
+  std::string bytes;
+  if (!Exists(window)) return false;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      D().connection,
+      xcb_get_property(D().connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 1024),
+      nullptr);
+  title.clear();
+  if (reply == nullptr) return true;
+  const char* data = static_cast<const char*>(xcb_get_property_value(reply));
+  bytes.assign(data, data + std::max(0, xcb_get_property_value_length(reply)));
+  title = reply->type == XCB_ATOM_STRING ? Latin1ToUtf8(bytes) : bytes;
+  free(reply);
+  return true;
+}
+
+}  // namespace
+
+LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
+                                   UINT /*fuFlags*/, UINT /*uTimeout*/, PDWORD_PTR lpdwResult) {
+  if (Msg != WM_GETTEXT || wParam == 0 || lParam == 0) return 0;
+  std::string title;
+  if (!ReadTitle(Xid(hWnd), title)) return 0;
+  title = title.substr(0, strnlen(title.c_str(), title.size()));
+  size_t length = CutAtCharacter(title, wParam - 1);
+  char* buffer = reinterpret_cast<char*>(lParam);
+  memcpy(buffer, title.data(), length);
+  buffer[length] = '\0';
+  if (lpdwResult != nullptr) *lpdwResult = length;
+  return 1;
+}
+
+BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  xcb_window_t window = Xid(hWnd);
+  if (lpRect == nullptr || !Exists(window)) return FALSE;
+  if (window != D().root && IsIconic(window)) {
+    *lpRect = kMinimizedRect;
+    return TRUE;
+  }
+  RECT rect;
+  if (!(window == D().root ? OuterRect(window, rect) : FrameRect(window, rect))) return FALSE;
+  *lpRect = rect;
+  return TRUE;
+}
+
+LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
+  xcb_window_t window = Xid(hWnd);
+  if (nIndex != GWL_STYLE || !Exists(window)) return 0;
+  LONG style = 0;
+  if (Visible(window)) style |= WS_VISIBLE;
+  if (IsIconic(window)) style |= WS_MINIMIZE;
+  if (IsMaximized(window)) style |= WS_MAXIMIZE;
+  return style;
+}
+
+// SW_SHOWNORMAL and SW_RESTORE bring a minimised window back, SW_SHOWMAXIMIZED
+// maximises; both wait for the window manager. Returns whether the window
+// was visible before.
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+  constexpr int kSwRestore = 9;
+  xcb_window_t window = Xid(hWnd);
+  if (!Exists(window) || window == D().root) return FALSE;
+  BOOL wasVisible = Visible(window) ? TRUE : FALSE;
+  if (nCmdShow == SW_SHOWNORMAL || nCmdShow == kSwRestore) {
+    if (IsIconic(window)) Restore(window);
+    if (IsMaximized(window)) {
+      x11::SendRootMessage(window, x11::kNetWmState, kNetWmStateRemove,
+                           A(x11::kNetWmStateMaximizedVert), A(x11::kNetWmStateMaximizedHorz),
+                           kSourcePager);
+      WaitFor(window, [&] { return !IsMaximized(window); });
+      WaitUntilSettled(window);
+    }
+  } else if (nCmdShow == SW_SHOWMAXIMIZED) {
+    if (!IsMaximized(window)) Maximize(window);
+  }
+  return wasVisible;
+}
+
+HWND WINAPI SetActiveWindow(HWND /*hWnd*/) {
+  // Activation within one program's windows has no X counterpart: the
+  // foreground switch does the work.
+  return GetForegroundWindow();
+}
+
+BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+  xcb_window_t window = Xid(hWnd);
+  if (!Exists(window) || window == D().root) return FALSE;
+  return Activate(window) ? TRUE : FALSE;
+}
+
+int WINAPI GetSystemMetrics(int nIndex) {
+  if (nIndex == SM_XVIRTUALSCREEN || nIndex == SM_YVIRTUALSCREEN) return 0;
+  if (nIndex != SM_CXVIRTUALSCREEN && nIndex != SM_CYVIRTUALSCREEN) return 0;
+  if (!x11::Alive()) return 0;
+  xcb_get_geometry_reply_t* root = xcb_get_geometry_reply(
+      D().connection, xcb_get_geometry(D().connection, D().root), nullptr);
+  if (root == nullptr) return 0;
+  int size = nIndex == SM_CXVIRTUALSCREEN ? root->width : root->height;
+  free(root);
+  return size;
+}
