@@ -16,3 +16,7 @@ add_executable(pixnab ${PROJECT_SOURCE_DIR}/src/cli/main.cpp)
 target_compile_options(pixnab PRIVATE ${PIXNAB_WARNINGS} -fno-exceptions)
 target_link_libraries(pixnab PRIVATE pixnab_program x11_desktop)
 target_link_options(pixnab PRIVATE $<$<CONFIG:Release>:-s>)
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/tests/x11/CMakeLists.txt)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/x11 ${PROJECT_BINARY_DIR}/tests/x11)
+endif()

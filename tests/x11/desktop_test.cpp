@@ -1,0 +1,124 @@
+// The native pixnab on X: the window list and the whole-desktop capture,
+// with openbox and without a window manager, and a run without a display.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "x11_support.h"
+
+namespace x11e2e {
+namespace {
+
+// Pixnab's run with the checks that hold for every run: it ends by itself
+// with exit code 0 and prints nothing to standard error.
+RunResult Pixnab(const std::string& display, const std::vector<std::string>& args) {
+  RunResult run = RunPixnab(display, args);
+  EXPECT_FALSE(run.timedOut) << "pixnab did not end";
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.out.find('\r'), std::string::npos) << "line ends are not LF";
+  return run;
+}
+
+// The rows of a list: every line between the rule and the empty line.
+std::vector<std::string> ListRows(const std::string& text) {
+  std::vector<std::string> rows;
+  bool inRows = false;
+  for (const std::string& line : SplitLines(text)) {
+    if (line == std::string(60, '-')) inRows = true;
+    else if (inRows && line.empty()) break;
+    else if (inRows) rows.push_back(line);
+  }
+  return rows;
+}
+
+std::vector<std::string> RowsOf(const std::vector<std::string>& rows,
+                                const std::vector<uint32_t>& ids) {
+  std::vector<std::string> picked;
+  for (const std::string& row : rows) {
+    for (uint32_t id : ids) {
+      if (row.rfind(std::to_string(id) + "\t", 0) == 0) picked.push_back(row);
+    }
+  }
+  return picked;
+}
+
+class OnDesk : public ::testing::TestWithParam<Desk> {
+ protected:
+  void SetUp() override {
+    display_ = DisplayOf(GetParam());
+    ASSERT_FALSE(display_.empty()) << "no X server for " << DeskName(GetParam());
+  }
+  std::string display_;
+};
+
+TEST_P(OnDesk, ListShowsTheWindowsInStackingOrderAndMarksTheActiveOne) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display_, {
+      WindowLayout("X11 List Low", {20, 40, 120, 80}, 0x204060),
+      WindowLayout("", {200, 40, 120, 80}, 0x406080),
+      WindowLayout("X11 List High", {400, 40, 120, 80}, 0x6080A0),
+  })) << windows.error();
+  Look look(display_);
+  ASSERT_TRUE(look.Activate(windows.Id(2)));
+
+  RunResult run = Pixnab(display_, {"-l"});
+  std::vector<std::string> lines = SplitLines(run.out);
+  ASSERT_GE(lines.size(), 7u) << run.out;
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+            (std::vector<std::string>{"", "List of all available windows:", "",
+                                      " WinID\t\t\tWindowname", std::string(60, '-')}));
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"", "(*) screenshot is only possible with WinID"}));
+  // Later windows are higher; the untitled one has no row.
+  EXPECT_EQ(RowsOf(ListRows(run.out), {windows.Id(0), windows.Id(1), windows.Id(2)}),
+            (std::vector<std::string>{std::to_string(windows.Id(2)) + "\tX11 List High (*)",
+                                      std::to_string(windows.Id(0)) + "\tX11 List Low"}));
+}
+
+TEST_P(OnDesk, DesktopCaptureHoldsTheScreenPixels) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display_, {
+      WindowLayout("X11 Desk Red", {100, 100, 200, 150}, 0xC02010),
+      WindowLayout("X11 Desk Green", {600, 300, 160, 120}, 0x20B040),
+  })) << windows.error();
+  Pixnab(display_, {});
+  BmpFile bmp;
+  ASSERT_TRUE(bmp.Load(WorkDir() + "/screen.bmp")) << bmp.error;
+  EXPECT_EQ(bmp.Width(), 1024);
+  EXPECT_EQ(bmp.Height(), 768);
+  EXPECT_EQ(bmp.BitCount(), 24);
+  EXPECT_EQ(bmp.Pixel(200, 175), 0xC02010u);
+  EXPECT_EQ(bmp.Pixel(680, 360), 0x20B040u);
+  Look look(display_);
+  for (auto [x, y] : {std::pair{0, 0}, {1023, 767}, {50, 700}, {899, 20}}) {
+    EXPECT_EQ(bmp.Pixel(x, y), look.ScreenPixel(x, y)) << x << "," << y;
+  }
+  EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{"screen.bmp"});
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, OnDesk, ::testing::Values(Desk::kOpenbox, Desk::kBare),
+                         [](const auto& param) { return std::string(DeskName(param.param)); });
+
+TEST(NoDisplay, OneLineNoFileExitCodeZero) {
+  struct Case {
+    std::string display;
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"", {}, "Pixnab v1.2\nUse '-?' for more info\n\nCan't open display: DISPLAY is not set\n"},
+      {"", {"-l"}, "\nCan't open display: DISPLAY is not set\n"},
+      {":239", {"-o", "x.jpg"}, "\nCan't open display ':239'\n"},
+      {":239", {"-t", "1", "xterm"}, "\nCan't open display ':239'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("DISPLAY=" + c.display);
+    RunResult run = Pixnab(c.display, c.args);
+    EXPECT_EQ(run.out, c.expected);
+    EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace x11e2e

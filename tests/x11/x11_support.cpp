@@ -1,0 +1,585 @@
+#include "x11_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace x11e2e {
+
+std::string BuildDir() { return PIXNAB_X11_BUILD_DIR; }
+std::string GoldenDir() { return PIXNAB_GOLDEN_DIR; }
+std::string StateDir() { return PIXNAB_X11_STATE_DIR; }
+
+namespace {
+
+double Now() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Forks and executes argv (a name is looked up in PATH) with DISPLAY set,
+// or unset for an empty display. The child dies with the test driver.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
+            const std::string& workDir, int in, int out, int err) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  int devNull = open("/dev/null", O_RDWR);
+  dup2(in >= 0 ? in : devNull, 0);
+  dup2(out >= 0 ? out : devNull, 1);
+  dup2(err >= 0 ? err : devNull, 2);
+  for (int fd = 3; fd < 256; ++fd) close(fd);
+  if (display.empty()) unsetenv("DISPLAY");
+  else setenv("DISPLAY", display.c_str(), 1);
+  // A terminal's Ctrl+C reaches the whole foreground group; tests send
+  // their signals to one process.
+  signal(SIGINT, SIG_DFL);
+  if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+bool Connects(const std::string& display) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  bool ok = !xcb_connection_has_error(c);
+  xcb_disconnect(c);
+  return ok;
+}
+
+struct Server {
+  pid_t xvfb = -1;
+  pid_t wm = -1;
+  std::string display;
+};
+
+std::map<Desk, Server> g_servers;
+
+void StopServers() {
+  for (auto& [desk, server] : g_servers) {
+    for (pid_t pid : {server.wm, server.xvfb}) {
+      if (pid <= 0) continue;
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  g_servers.clear();
+}
+
+bool WmRuns(const std::string& display) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return false;
+  }
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const char* name = "_NET_SUPPORTING_WM_CHECK";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 1, static_cast<uint16_t>(strlen(name)), name), nullptr);
+  bool runs = false;
+  if (atom != nullptr && atom->atom != 0) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    runs = reply != nullptr && xcb_get_property_value_length(reply) == 4;
+    free(reply);
+  }
+  free(atom);
+  xcb_disconnect(c);
+  return runs;
+}
+
+bool StartServer(Desk desk, Server& server) {
+  const char* screen = desk == Desk::kDepth16 ? "800x600x16" : "1024x768x24";
+  fs::create_directories(StateDir());
+  for (int n = 140; n < 240; ++n) {
+    std::string number = std::to_string(n);
+    if (fs::exists("/tmp/.X" + number + "-lock") || fs::exists("/tmp/.X11-unix/X" + number)) {
+      continue;
+    }
+    std::string display = ":" + number;
+    std::string log = StateDir() + "/xvfb-" + DeskName(desk) + ".log";
+    int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    server.xvfb = Spawn({"Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                        "", "", -1, logFd, logFd);
+    close(logFd);
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+      if (waitpid(server.xvfb, nullptr, WNOHANG) == server.xvfb) break;
+      up = Connects(display);
+      if (!up) usleep(25000);
+    }
+    if (!up) {
+      kill(server.xvfb, SIGKILL);
+      waitpid(server.xvfb, nullptr, 0);
+      server.xvfb = -1;
+      continue;
+    }
+    server.display = display;
+    if (desk == Desk::kBare) return true;
+    std::string wmLog = StateDir() + "/openbox-" + DeskName(desk) + ".log";
+    int wmFd = open(wmLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    server.wm = Spawn({"openbox", "--sm-disable"}, display, "", -1, wmFd, wmFd);
+    close(wmFd);
+    for (int i = 0; i < 400; ++i) {
+      if (WmRuns(display)) return true;
+      usleep(25000);
+    }
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+const char* DeskName(Desk desk) {
+  switch (desk) {
+    case Desk::kOpenbox: return "openbox";
+    case Desk::kBare: return "bare";
+    case Desk::kDepth16: return "depth16";
+  }
+  return "?";
+}
+
+std::string DisplayOf(Desk desk) {
+  auto found = g_servers.find(desk);
+  if (found != g_servers.end()) return found->second.display;
+  if (g_servers.empty()) atexit(StopServers);
+  Server& server = g_servers[desk];
+  if (!StartServer(desk, server)) server.display.clear();
+  return server.display;
+}
+
+RunResult RunPixnab(const std::string& display, const std::vector<std::string>& args,
+                    const RunOptions& options) {
+  std::vector<std::string> argv = {BuildDir() + "/pixnab"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  int out[2], err[2];
+  RunResult result;
+  if (pipe(out) != 0 || pipe(err) != 0) return result;
+  pid_t pid = Spawn(argv, display, options.workDir.empty() ? WorkDir() : options.workDir, -1,
+                    out[1], err[1]);
+  close(out[1]);
+  close(err[1]);
+  double deadline = Now() + options.timeoutSeconds;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* into[2] = {&result.out, &result.errors};
+  int open = 2;
+  while (open > 0) {
+    int timeout = static_cast<int>((deadline - Now()) * 1000);
+    if (timeout <= 0) {
+      result.timedOut = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (poll(fds, 2, timeout) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[65536];
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+// ---- Process -----------------------------------------------------------
+
+bool Process::Start(const std::vector<std::string>& argv, const std::string& display,
+                    const std::string& workDir) {
+  Stop();
+  int out[2], in[2];
+  if (pipe(out) != 0 || pipe(in) != 0) return false;
+  pid_ = Spawn(argv, display, workDir, in[0], out[1], -1);
+  close(out[1]);
+  close(in[0]);
+  out_ = out[0];
+  in_ = in[1];
+  buffered_.clear();
+  return pid_ > 0;
+}
+
+bool Process::ReadLine(std::string& line, double timeoutSeconds) {
+  double deadline = Now() + timeoutSeconds;
+  while (true) {
+    size_t newline = buffered_.find('\n');
+    if (newline != std::string::npos) {
+      line = buffered_.substr(0, newline);
+      buffered_.erase(0, newline + 1);
+      return true;
+    }
+    int timeout = static_cast<int>((deadline - Now()) * 1000);
+    if (out_ < 0 || timeout <= 0) return false;
+    pollfd fd = {out_, POLLIN, 0};
+    if (poll(&fd, 1, timeout) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(out_, buffer, sizeof buffer);
+    if (n <= 0) {
+      close(out_);
+      out_ = -1;
+      return false;
+    }
+    buffered_.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+void Process::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
+int Process::Wait(double timeoutSeconds, int* signal) {
+  if (pid_ <= 0) return -1;
+  double deadline = Now() + timeoutSeconds;
+  int status = 0;
+  bool timedOut = false;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (Now() > deadline) {
+      timedOut = true;
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    usleep(2000);
+  }
+  pid_ = -1;
+  if (out_ >= 0) close(out_);
+  if (in_ >= 0) close(in_);
+  out_ = in_ = -1;
+  if (signal != nullptr) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return !timedOut && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Process::Stop() {
+  if (pid_ <= 0) return;
+  Signal(SIGTERM);
+  Wait(10);
+}
+
+// ---- Look --------------------------------------------------------------
+
+Look::Look(const std::string& display) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return;
+  }
+  connection_ = c;
+  screen_ = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+}
+
+Look::~Look() {
+  if (connection_ != nullptr) xcb_disconnect(connection_);
+}
+
+xcb_atom_t Look::Atom(const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(strlen(name)), name),
+      nullptr);
+  xcb_atom_t atom = reply != nullptr ? reply->atom : 0;
+  free(reply);
+  return atom;
+}
+
+std::vector<uint32_t> Look::Cardinals(uint32_t window, const char* property, xcb_atom_t type) {
+  std::vector<uint32_t> values;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection_, xcb_get_property(connection_, 0, window, Atom(property), type, 0, 1024),
+      nullptr);
+  if (reply != nullptr && reply->format == 32) {
+    uint32_t* data = static_cast<uint32_t*>(xcb_get_property_value(reply));
+    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+  }
+  free(reply);
+  return values;
+}
+
+uint32_t Look::FindByTitle(const std::string& title) {
+  // Depth first below the root: a window manager's frames hold the clients.
+  std::vector<xcb_window_t> pending = {screen_->root};
+  while (!pending.empty()) {
+    xcb_window_t window = pending.back();
+    pending.pop_back();
+    xcb_get_property_reply_t* name = xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 1024),
+        nullptr);
+    bool match = name != nullptr &&
+                 std::string(static_cast<char*>(xcb_get_property_value(name)),
+                             static_cast<size_t>(xcb_get_property_value_length(name))) == title;
+    free(name);
+    if (match && window != screen_->root) return window;
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+    if (tree == nullptr) continue;
+    xcb_window_t* children = xcb_query_tree_children(tree);
+    pending.insert(pending.end(), children, children + xcb_query_tree_children_length(tree));
+    free(tree);
+  }
+  return 0;
+}
+
+uint32_t Look::WaitForTitle(const std::string& title, double timeoutSeconds) {
+  double deadline = Now() + timeoutSeconds;
+  do {
+    uint32_t window = FindByTitle(title);
+    if (window != 0 && IsViewable(window)) return window;
+    usleep(20000);
+  } while (Now() < deadline);
+  return 0;
+}
+
+bool Look::WaitUntilGone(uint32_t window, double timeoutSeconds) {
+  double deadline = Now() + timeoutSeconds;
+  do {
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    free(reply);
+    if (reply == nullptr) return true;
+    usleep(20000);
+  } while (Now() < deadline);
+  return false;
+}
+
+uint32_t Look::ActiveWindow() {
+  std::vector<uint32_t> active = Cardinals(screen_->root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+  if (!active.empty()) return active[0];
+  xcb_get_input_focus_reply_t* focus =
+      xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+  uint32_t window = focus != nullptr ? focus->focus : 0;
+  free(focus);
+  return window;
+}
+
+bool Look::IsIconic(uint32_t window) {
+  std::vector<uint32_t> state = Cardinals(window, "WM_STATE", Atom("WM_STATE"));
+  return !state.empty() && state[0] == 3;
+}
+
+bool Look::IsMaximized(uint32_t window) {
+  std::vector<uint32_t> states = Cardinals(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+  auto has = [&](const char* name) {
+    return std::find(states.begin(), states.end(), Atom(name)) != states.end();
+  };
+  return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+bool Look::IsViewable(uint32_t window) {
+  xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+      connection_, xcb_get_window_attributes(connection_, window), nullptr);
+  bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(reply);
+  return viewable;
+}
+
+bool Look::Minimize(uint32_t window) {
+  xcb_client_message_event_t event = {};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = Atom("WM_CHANGE_STATE");
+  event.data.data32[0] = 3;  // IconicState
+  xcb_send_event(connection_, 0, screen_->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(connection_);
+  for (int i = 0; i < 250; ++i) {
+    if (IsIconic(window) && !IsViewable(window)) {
+      usleep(300000);  // the window manager's own way to the task bar
+      return true;
+    }
+    usleep(20000);
+  }
+  return false;
+}
+
+bool Look::Activate(uint32_t window) {
+  if (!Cardinals(screen_->root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty()) {
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom("_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2;
+    xcb_send_event(connection_, 0, screen_->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+  } else {
+    uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+  }
+  xcb_flush(connection_);
+  for (int i = 0; i < 250; ++i) {
+    if (ActiveWindow() == window) {
+      usleep(100000);
+      return true;
+    }
+    usleep(20000);
+  }
+  return false;
+}
+
+uint32_t Look::ScreenPixel(int x, int y) {
+  xcb_get_image_reply_t* image = xcb_get_image_reply(
+      connection_,
+      xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root,
+                    static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u),
+      nullptr);
+  if (image == nullptr) return 0xFFFFFFFF;
+  uint32_t pixel = 0;
+  const uint8_t* data = xcb_get_image_data(image);
+  int bytes = Depth() == 16 ? 2 : 4;
+  for (int i = bytes - 1; i >= 0; --i) pixel = pixel << 8 | data[i];
+  free(image);
+  if (bytes == 4) return pixel & 0xFFFFFF;
+  auto widen = [](uint32_t v, int bits) {
+    return bits == 5 ? (v << 3 | v >> 2) : (v << 2 | v >> 4);
+  };
+  return widen(pixel >> 11 & 31, 5) << 16 | widen(pixel >> 5 & 63, 6) << 8 | widen(pixel & 31, 5);
+}
+
+int Look::Depth() { return screen_->root_depth; }
+
+// ---- Windows -----------------------------------------------------------
+
+std::string WindowLayout(const std::string& title, const Box& box, uint32_t rgb,
+                         const std::string& extra) {
+  char fields[96];
+  snprintf(fields, sizeof fields, ";x=%d;y=%d;w=%d;h=%d;color=%06x", box.x, box.y, box.w, box.h,
+           static_cast<unsigned>(rgb));
+  return "title=" + title + fields + extra;
+}
+
+bool TestWindows::Start(const std::string& display, const std::vector<std::string>& layouts) {
+  Stop();
+  display_ = display;
+  std::vector<std::string> argv = {BuildDir() + "/tests/x11/xtestwin"};
+  argv.insert(argv.end(), layouts.begin(), layouts.end());
+  if (!process_.Start(argv, display, WorkDir())) {
+    error_ = "xtestwin did not start";
+    return false;
+  }
+  std::string line;
+  while (process_.ReadLine(line, 20)) {
+    if (line == "ready") return ids_.size() == layouts.size();
+    if (line.rfind("window=", 0) == 0) ids_.push_back(static_cast<uint32_t>(std::stoul(line.substr(7))));
+  }
+  error_ = "xtestwin gave no 'ready' line";
+  Stop();
+  return false;
+}
+
+void TestWindows::Stop() {
+  process_.Stop();
+  // The next test must not see these windows any more.
+  Look look(display_);
+  for (uint32_t id : ids_) {
+    if (look.ok()) look.WaitUntilGone(id);
+  }
+  ids_.clear();
+}
+
+bool Client::Start(const std::string& display, const std::vector<std::string>& argv,
+                   const std::string& title) {
+  Stop();
+  display_ = display;
+  if (!process_.Start(argv, display, WorkDir())) return false;
+  Look look(display);
+  window_ = look.ok() ? look.WaitForTitle(title) : 0;
+  return window_ != 0;
+}
+
+void Client::Stop() {
+  process_.Stop();
+  if (window_ != 0) {
+    Look look(display_);
+    if (look.ok()) look.WaitUntilGone(window_);
+  }
+  window_ = 0;
+}
+
+// ---- Files -------------------------------------------------------------
+
+bool BmpFile::Load(const std::string& path) {
+  bytes = ReadFile(path);
+  error.clear();
+  if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) {
+    error = path + ": not a BMP file (" + std::to_string(bytes.size()) + " bytes)";
+    return false;
+  }
+  return true;
+}
+
+uint16_t BmpFile::U16(size_t offset) const {
+  auto b = [this](size_t i) { return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(i))); };
+  return static_cast<uint16_t>(b(offset) | b(offset + 1) << 8);
+}
+
+uint32_t BmpFile::U32(size_t offset) const {
+  return U16(offset) | static_cast<uint32_t>(U16(offset + 2)) << 16;
+}
+
+uint32_t BmpFile::Pixel(int32_t x, int32_t y) const {
+  uint32_t rowSize = ((BitCount() * static_cast<uint32_t>(Width()) + 31) / 32) * 4;
+  size_t row = static_cast<size_t>(Height() - 1 - y);
+  size_t at = U32(10) + row * rowSize + static_cast<size_t>(x) * (BitCount() / 8u);
+  auto b = [this, at](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes.at(at + i))); };
+  return b(2) << 16 | b(1) << 8 | b(0);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace x11e2e

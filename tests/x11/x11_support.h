@@ -1,0 +1,158 @@
+// The end-to-end machinery of the native pixnab: X servers of their own
+// (Xvfb, with openbox or with no window manager), real X clients on them,
+// the xtestwin helper for windows of exact colours, runs of pixnab, and a
+// few looks at the server that do not go through pixnab.
+#pragma once
+
+#include <sys/types.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace x11e2e {
+
+std::string BuildDir();  // pixnab and tests/x11/xtestwin
+std::string GoldenDir();
+std::string StateDir();  // working folders and server logs
+
+// One X server of the test run. Started on first use, stopped at the end.
+enum class Desk {
+  kOpenbox,    // 1024x768x24 with the openbox window manager
+  kBare,       // 1024x768x24, no window manager
+  kDepth16,    // 800x600x16 with openbox
+};
+const char* DeskName(Desk desk);
+std::string DisplayOf(Desk desk);  // ":N"; empty when the server did not start
+
+struct RunResult {
+  std::string out;
+  std::string errors;
+  int exitCode = -1;  // -1 when it did not exit by itself
+  int signal = 0;     // the signal that ended it, if one did
+  bool timedOut = false;
+};
+
+struct RunOptions {
+  std::string workDir;  // default: the current test's folder
+  double timeoutSeconds = 20;
+};
+
+// Runs the native pixnab on the display ("" runs it with DISPLAY unset).
+RunResult RunPixnab(const std::string& display, const std::vector<std::string>& args,
+                    const RunOptions& options = {});
+
+// A program beside the test, its standard output read line by line.
+class Process {
+ public:
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() { Stop(); }
+  bool Start(const std::vector<std::string>& argv, const std::string& display,
+             const std::string& workDir);
+  bool ReadLine(std::string& line, double timeoutSeconds);
+  void Signal(int signal);
+  // The exit code, or -1 after a signal or the time-out (then it is killed).
+  int Wait(double timeoutSeconds, int* signal = nullptr);
+  void Stop();
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int in_ = -1;
+  std::string buffered_;
+};
+
+// A connection of the test's own to a display, for looking at windows.
+class Look {
+ public:
+  explicit Look(const std::string& display);
+  ~Look();
+  Look(const Look&) = delete;
+  Look& operator=(const Look&) = delete;
+  bool ok() const { return connection_ != nullptr; }
+  // The top-level window whose title is exactly this, 0 when none (yet).
+  uint32_t FindByTitle(const std::string& title);
+  uint32_t WaitForTitle(const std::string& title, double timeoutSeconds = 10);
+  bool WaitUntilGone(uint32_t window, double timeoutSeconds = 10);
+  uint32_t ActiveWindow();  // _NET_ACTIVE_WINDOW, else the focus window
+  bool IsIconic(uint32_t window);
+  bool IsMaximized(uint32_t window);
+  bool IsViewable(uint32_t window);
+  // Asks the window manager (ICCCM) to minimise the window, and waits.
+  bool Minimize(uint32_t window);
+  // Gives the window the focus and puts it on top: through the window
+  // manager where there is one, else directly.
+  bool Activate(uint32_t window);
+  // 0xRRGGBB of the screen at (x, y), at 8 bits a channel.
+  uint32_t ScreenPixel(int x, int y);
+  int Depth();
+
+ private:
+  xcb_atom_t Atom(const char* name);
+  std::vector<uint32_t> Cardinals(uint32_t window, const char* property, xcb_atom_t type);
+  xcb_connection_t* connection_ = nullptr;
+  xcb_screen_t* screen_ = nullptr;
+};
+
+// Windows of the xtestwin helper. A layout is one xtestwin argument.
+struct Box {
+  int x, y, w, h;
+};
+std::string WindowLayout(const std::string& title, const Box& box, uint32_t rgb,
+                         const std::string& extra = "");
+class TestWindows {
+ public:
+  bool Start(const std::string& display, const std::vector<std::string>& layouts);
+  void Stop();
+  ~TestWindows() { Stop(); }
+  uint32_t Id(size_t n) const { return ids_.at(n); }
+  const std::string& error() const { return error_; }
+
+ private:
+  Process process_;
+  std::string display_;
+  std::vector<uint32_t> ids_;
+  std::string error_;
+};
+
+// A real X client that no test wrote (xterm, xlogo, xmessage), started and
+// waited for until its window with the given title is shown.
+class Client {
+ public:
+  bool Start(const std::string& display, const std::vector<std::string>& argv,
+             const std::string& title);
+  void Stop();
+  ~Client() { Stop(); }
+  uint32_t window() const { return window_; }
+
+ private:
+  Process process_;
+  std::string display_;
+  uint32_t window_ = 0;
+};
+
+// A BMP file as written to disk.
+struct BmpFile {
+  bool Load(const std::string& path);
+  uint32_t U32(size_t offset) const;
+  uint16_t U16(size_t offset) const;
+  int32_t Width() const { return static_cast<int32_t>(U32(18)); }
+  int32_t Height() const { return static_cast<int32_t>(U32(22)); }
+  uint16_t BitCount() const { return U16(28); }
+  // 0xRRGGBB at (x, y), y from the top; 24-bit files.
+  uint32_t Pixel(int32_t x, int32_t y) const;
+  std::string bytes;
+  std::string error;
+};
+
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+std::vector<std::string> SplitLines(const std::string& text);
+std::vector<std::string> FilesIn(const std::string& folder);
+std::string WorkDir();
+
+}  // namespace x11e2e
