@@ -5,52 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "x11_support.h"
+#include "x11_checks.h"
 
 namespace x11e2e {
 namespace {
-
-// Pixnab's run with the checks that hold for every run: it ends by itself
-// with exit code 0 and prints nothing to standard error.
-RunResult Pixnab(const std::string& display, const std::vector<std::string>& args) {
-  RunResult run = RunPixnab(display, args);
-  EXPECT_FALSE(run.timedOut) << "pixnab did not end";
-  EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_EQ(run.out.find('\r'), std::string::npos) << "line ends are not LF";
-  return run;
-}
-
-// The rows of a list: every line between the rule and the empty line.
-std::vector<std::string> ListRows(const std::string& text) {
-  std::vector<std::string> rows;
-  bool inRows = false;
-  for (const std::string& line : SplitLines(text)) {
-    if (line == std::string(60, '-')) inRows = true;
-    else if (inRows && line.empty()) break;
-    else if (inRows) rows.push_back(line);
-  }
-  return rows;
-}
-
-std::vector<std::string> RowsOf(const std::vector<std::string>& rows,
-                                const std::vector<uint32_t>& ids) {
-  std::vector<std::string> picked;
-  for (const std::string& row : rows) {
-    for (uint32_t id : ids) {
-      if (row.rfind(std::to_string(id) + "\t", 0) == 0) picked.push_back(row);
-    }
-  }
-  return picked;
-}
-
-class OnDesk : public ::testing::TestWithParam<Desk> {
- protected:
-  void SetUp() override {
-    display_ = DisplayOf(GetParam());
-    ASSERT_FALSE(display_.empty()) << "no X server for " << DeskName(GetParam());
-  }
-  std::string display_;
-};
 
 TEST_P(OnDesk, ListShowsTheWindowsInStackingOrderAndMarksTheActiveOne) {
   TestWindows windows;
@@ -72,8 +30,8 @@ TEST_P(OnDesk, ListShowsTheWindowsInStackingOrderAndMarksTheActiveOne) {
             (std::vector<std::string>{"", "(*) screenshot is only possible with WinID"}));
   // Later windows are higher; the untitled one has no row.
   EXPECT_EQ(RowsOf(ListRows(run.out), {windows.Id(0), windows.Id(1), windows.Id(2)}),
-            (std::vector<std::string>{std::to_string(windows.Id(2)) + "\tX11 List High (*)",
-                                      std::to_string(windows.Id(0)) + "\tX11 List Low"}));
+            (std::vector<std::string>{Id(windows.Id(2)) + "\tX11 List High (*)",
+                                      Id(windows.Id(0)) + "\tX11 List Low"}));
 }
 
 TEST_P(OnDesk, DesktopCaptureHoldsTheScreenPixels) {
@@ -97,8 +55,7 @@ TEST_P(OnDesk, DesktopCaptureHoldsTheScreenPixels) {
   EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{"screen.bmp"});
 }
 
-INSTANTIATE_TEST_SUITE_P(X11, OnDesk, ::testing::Values(Desk::kOpenbox, Desk::kBare),
-                         [](const auto& param) { return std::string(DeskName(param.param)); });
+INSTANTIATE_TEST_SUITE_P(X11, OnDesk, ::testing::Values(Desk::kOpenbox, Desk::kBare), DeskParamName);
 
 TEST(NoDisplay, OneLineNoFileExitCodeZero) {
   struct Case {

@@ -106,6 +106,28 @@ bool WmRuns(const std::string& display) {
   return runs;
 }
 
+// A window manager announces itself before it manages windows, and openbox
+// loses a map request that comes while it starts: a window of ours that it
+// has framed says it manages them. A probe that stays unframed for a second
+// is made anew.
+bool WmManages(const std::string& display) {
+  Look look(display);
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    TestWindows probe;
+    if (!probe.Start(display, {WindowLayout("X11 Probe", {0, 0, 10, 10}, 0, ";nowait")})) {
+      return false;
+    }
+    for (int i = 0; i < 40; ++i) {
+      Box frame;
+      if (look.TopRect(probe.Id(0), frame) && frame.w > 10 && look.IsViewable(probe.Id(0))) {
+        return true;
+      }
+      usleep(25000);
+    }
+  }
+  return false;
+}
+
 bool StartServer(Desk desk, Server& server) {
   const char* screen = desk == Desk::kDepth16 ? "800x600x16" : "1024x768x24";
   fs::create_directories(StateDir());
@@ -138,11 +160,8 @@ bool StartServer(Desk desk, Server& server) {
     int wmFd = open(wmLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     server.wm = Spawn({"openbox", "--sm-disable"}, display, "", -1, wmFd, wmFd);
     close(wmFd);
-    for (int i = 0; i < 400; ++i) {
-      if (WmRuns(display)) return true;
-      usleep(25000);
-    }
-    return false;
+    for (int i = 0; i < 400 && !WmRuns(display); ++i) usleep(25000);
+    return WmManages(display);
   }
   return false;
 }
@@ -447,6 +466,25 @@ bool Look::Activate(uint32_t window) {
     usleep(20000);
   }
   return false;
+}
+
+bool Look::TopRect(uint32_t window, Box& box) {
+  for (int depth = 0; depth < 16; ++depth) {
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+    if (tree == nullptr) return false;
+    xcb_window_t parent = tree->parent;
+    free(tree);
+    if (parent == screen_->root) break;
+    window = parent;
+  }
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+  if (geometry == nullptr) return false;
+  box = {geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+         geometry->height + 2 * geometry->border_width};
+  free(geometry);
+  return true;
 }
 
 uint32_t Look::ScreenPixel(int x, int y) {

@@ -66,6 +66,10 @@ class Process {
   std::string buffered_;
 };
 
+struct Box {
+  int x, y, w, h;
+};
+
 // A connection of the test's own to a display, for looking at windows.
 class Look {
  public:
@@ -87,6 +91,9 @@ class Look {
   // Gives the window the focus and puts it on top: through the window
   // manager where there is one, else directly.
   bool Activate(uint32_t window);
+  // The outer rectangle of the root's child that holds the window (the
+  // window manager's frame, or the window itself), border included.
+  bool TopRect(uint32_t window, Box& box);
   // 0xRRGGBB of the screen at (x, y), at 8 bits a channel.
   uint32_t ScreenPixel(int x, int y);
   int Depth();
@@ -99,9 +106,6 @@ class Look {
 };
 
 // Windows of the xtestwin helper. A layout is one xtestwin argument.
-struct Box {
-  int x, y, w, h;
-};
 std::string WindowLayout(const std::string& title, const Box& box, uint32_t rgb,
                          const std::string& extra = "");
 class TestWindows {

@@ -3,7 +3,8 @@
 // pixel of it is known exactly, at any depth.
 //
 //   xtestwin LAYOUT...   LAYOUT: "title=A;x=10;y=20;w=200;h=100;color=ff0000"
-//                        and flags: ";minimized" (starts iconic)
+//                        and flags: ";minimized" (starts iconic), ";nowait"
+//                        (says "ready" without waiting for it to be shown)
 //
 // Prints "window=<id>" for each, then "ready" once all are shown (iconic
 // ones once the window manager has them), and stays until its standard input
@@ -25,6 +26,7 @@ struct Layout {
   int x = 0, y = 0, w = 100, h = 100;
   uint32_t rgb = 0;
   bool minimized = false;
+  bool wait = true;
 };
 
 Layout Parse(const std::string& text) {
@@ -44,6 +46,7 @@ Layout Parse(const std::string& text) {
     else if (key == "h") layout.h = atoi(value.c_str());
     else if (key == "color") layout.rgb = static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 16));
     else if (key == "minimized") layout.minimized = true;
+    else if (key == "nowait") layout.wait = false;
     start = end + 1;
   }
   return layout;
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
 
   std::vector<xcb_window_t> windows;
   std::vector<bool> iconic;
+  bool wait = true;
   for (int i = 1; i < argc; ++i) {
     Layout layout = Parse(argv[i]);
     xcb_window_t window = xcb_generate_id(c);
@@ -134,10 +138,11 @@ int main(int argc, char** argv) {
     xcb_map_window(c, window);
     windows.push_back(window);
     iconic.push_back(layout.minimized);
+    wait = wait && layout.wait;
   }
   xcb_flush(c);
   for (xcb_window_t window : windows) printf("window=%u\n", window);
-  for (int waited = 0; waited < 5000; waited += 10) {
+  for (int waited = 0; wait && waited < 5000; waited += 10) {
     bool all = true;
     for (size_t i = 0; i < windows.size(); ++i) all = all && Mapped(c, windows[i], wmState, iconic[i]);
     if (all) break;

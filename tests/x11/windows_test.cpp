@@ -1,0 +1,264 @@
+// The native pixnab with X windows: captures by ID, by title part and of
+// rectangles, the geometry report, bringing windows to the front, restoring
+// minimised and maximising windows, the terminal's own window, UTF-8 titles
+// and a 16-bit display.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "x11_checks.h"
+
+namespace x11e2e {
+namespace {
+
+std::string Geometry(const Box& box) {
+  return "\nLeft-Top Coordinates: " + std::to_string(box.x) + ", " + std::to_string(box.y) +
+         "\nWidth : " + std::to_string(box.w) + "\nHeight: " + std::to_string(box.h) + "\n";
+}
+
+// How many pixels of the picture have the colour.
+int CountColour(const BmpFile& bmp, uint32_t rgb) {
+  int count = 0;
+  for (int32_t y = 0; y < bmp.Height(); ++y) {
+    for (int32_t x = 0; x < bmp.Width(); ++x) count += bmp.Pixel(x, y) == rgb;
+  }
+  return count;
+}
+
+BmpFile Load(const std::string& name) {
+  BmpFile bmp;
+  EXPECT_TRUE(bmp.Load(WorkDir() + "/" + name)) << bmp.error;
+  return bmp;
+}
+
+using Windows = OnDesk;
+
+TEST_P(Windows, CaptureByIdByTitlePartAndOfRectangles) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display_, {
+      WindowLayout("X11 Target Blue", {300, 200, 240, 160}, 0x1040C0),
+      WindowLayout("X11 Other Window", {700, 500, 100, 100}, 0xE0E020),
+  })) << windows.error();
+  UserTypesInTerminal();
+  Look look(display_);
+  Box frame;
+  ASSERT_TRUE(look.TopRect(windows.Id(0), frame));
+
+  Pixnab(display_, {"-o", "byid", Id(windows.Id(0))});
+  BmpFile byId = Load("byid.bmp");
+  ASSERT_GT(byId.bytes.size(), 54u);
+  EXPECT_EQ(byId.Width(), frame.w);
+  EXPECT_EQ(byId.Height(), frame.h);
+  EXPECT_EQ(byId.Pixel(frame.w / 2, frame.h / 2), 0x1040C0u);
+  // Without a window manager the picture is the window alone; with one, the
+  // frame adds a few rows and columns.
+  if (!HasWm()) {
+    EXPECT_EQ(CountColour(byId, 0x1040C0), 240 * 160);
+  }
+  EXPECT_GE(CountColour(byId, 0x1040C0), 236 * 130);
+
+  // The capture by ID put the window in front; the user is back in the
+  // terminal for the next command.
+  UserTypesInTerminal();
+  Pixnab(display_, {"-o", "bytitle.bmp", "target BLUE"});
+  EXPECT_TRUE(Load("bytitle.bmp").bytes == byId.bytes) << "the two pictures differ";
+
+  // A rectangle of the window counts from its top-left corner.
+  Pixnab(display_, {"-o", "part", Id(windows.Id(0)), "40", "60", "140", "110"});
+  BmpFile part = Load("part.bmp");
+  EXPECT_EQ(part.Width(), 100);
+  EXPECT_EQ(part.Height(), 50);
+  EXPECT_EQ(CountColour(part, 0x1040C0), 100 * 50);
+
+  // A rectangle of the desktop, across both windows' places.
+  Pixnab(display_, {"-o", "desk", "350", "250", "750", "550"});
+  BmpFile desk = Load("desk.bmp");
+  EXPECT_EQ(desk.Width(), 400);
+  EXPECT_EQ(desk.Height(), 300);
+  EXPECT_EQ(desk.Pixel(0, 0), 0x1040C0u);
+  EXPECT_EQ(desk.Pixel(399, 299), 0xE0E020u);
+  EXPECT_EQ(desk.Pixel(399, 0), look.ScreenPixel(749, 250));
+
+  EXPECT_EQ(FilesIn(WorkDir()),
+            (std::vector<std::string>{"byid.bmp", "bytitle.bmp", "desk.bmp", "part.bmp"}));
+}
+
+TEST_P(Windows, InfoReportsTheOuterRectangle) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display_, {WindowLayout("X11 Info Box", {120, 90, 333, 222}, 0x808080)}))
+      << windows.error();
+  UserTypesInTerminal();
+  Look look(display_);
+  Box frame;
+  ASSERT_TRUE(look.TopRect(windows.Id(0), frame));
+  if (!HasWm()) {
+    EXPECT_EQ(Geometry(frame), Geometry({120, 90, 333, 222}));
+  }
+  EXPECT_EQ(Pixnab(display_, {"-i", Id(windows.Id(0))}).out, Geometry(frame));
+  EXPECT_EQ(Pixnab(display_, {"-i", "info box"}).out, Geometry(frame));
+  EXPECT_EQ(Pixnab(display_, {"-i"}).out, Geometry({0, 0, 1024, 768}));
+}
+
+// The window the user typed in is the active one: a search never finds it,
+// the list marks it, and its ID still captures it.
+TEST_P(Windows, TheTerminalIsExcludedFromTheSearchAndMarked) {
+  Client other, self;
+  ASSERT_TRUE(other.Start(display_, {"xterm", "-T", "X11 Term Other", "-geometry", "60x10+500+400"},
+                          "X11 Term Other"));
+  ASSERT_TRUE(self.Start(display_, {"xterm", "-T", "X11 Term Self", "-geometry", "60x10+20+20"},
+                         "X11 Term Self"));
+  Look look(display_);
+  ASSERT_TRUE(look.Activate(self.window()));
+
+  EXPECT_EQ(Pixnab(display_, {"term self"}).out,
+            "\nCan't find unique window matches with 'term self'\n");
+  EXPECT_EQ(RowsOf(ListRows(Pixnab(display_, {"-l", "x11 term"}).out), {self.window(), other.window()}),
+            (std::vector<std::string>{Id(self.window()) + "\tX11 Term Self (*)",
+                                      Id(other.window()) + "\tX11 Term Other"}));
+  // "term" matches both, but the active one does not count.
+  Pixnab(display_, {"-o", "other", "x11 TERM"});
+  Box frame;
+  ASSERT_TRUE(look.TopRect(other.window(), frame));
+  BmpFile picture = Load("other.bmp");
+  EXPECT_EQ(picture.Width(), frame.w);
+  EXPECT_EQ(picture.Height(), frame.h);
+  Pixnab(display_, {"-o", "self", Id(self.window())});
+  EXPECT_TRUE(FileExists(WorkDir() + "/self.bmp"));
+}
+
+// A covered window is raised and repainted before it is captured: a real
+// client (xlogo) paints itself, so no pixel of the cover may be left.
+TEST_P(Windows, ShowAndCaptureBringTheWindowToTheFront) {
+  Client logo;
+  ASSERT_TRUE(logo.Start(display_, {"xlogo", "-geometry", "200x200+100+100"}, "xlogo"));
+  TestWindows cover;
+  ASSERT_TRUE(cover.Start(display_, {WindowLayout("X11 Cover", {150, 150, 300, 300}, 0xFF00FF)}))
+      << cover.error();
+  UserTypesInTerminal();
+  Look look(display_);
+  ASSERT_EQ(look.ScreenPixel(200, 200), 0xFF00FFu);
+
+  Pixnab(display_, {"-o", "logo", "xlogo"});
+  BmpFile picture = Load("logo.bmp");
+  EXPECT_GT(picture.Width(), 0);
+  EXPECT_EQ(CountColour(picture, 0xFF00FF), 0);
+  EXPECT_EQ(look.ActiveWindow(), logo.window());
+
+  ASSERT_TRUE(look.Activate(cover.Id(0)));
+  ASSERT_EQ(look.ScreenPixel(200, 200), 0xFF00FFu);
+  EXPECT_EQ(Pixnab(display_, {"-s", Id(logo.window())}).out, "");
+  EXPECT_EQ(look.ActiveWindow(), logo.window());
+  EXPECT_NE(look.ScreenPixel(200, 200), 0xFF00FFu);
+  EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{"logo.bmp"});
+}
+
+TEST_P(Windows, MaximiseCapturesTheWholeScreen) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display_, {WindowLayout("X11 Grow", {200, 200, 150, 100}, 0x30A0A0)}))
+      << windows.error();
+  UserTypesInTerminal();
+  Look look(display_);
+  Pixnab(display_, {"-m", "-o", "max", "x11 grow"});
+  if (HasWm()) {
+    EXPECT_TRUE(look.IsMaximized(windows.Id(0)));
+  }
+  Box frame;
+  ASSERT_TRUE(look.TopRect(windows.Id(0), frame));
+  EXPECT_EQ(Geometry(frame), Geometry({0, 0, 1024, 768}));
+  BmpFile picture = Load("max.bmp");
+  EXPECT_EQ(picture.Width(), 1024);
+  EXPECT_EQ(picture.Height(), 768);
+  EXPECT_EQ(picture.Pixel(512, 400), 0x30A0A0u);
+}
+
+TEST_P(Windows, Utf8TitlesAreListedAndMatchedAsBytes) {
+  const std::string title = "X11 Caf\xC3\xA9 \xC3\x9C" "ber";
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display_, {WindowLayout(title, {40, 500, 100, 60}, 0x123456)}))
+      << windows.error();
+  UserTypesInTerminal();
+  const std::string row = Id(windows.Id(0)) + "\t" + title;
+  struct Case {
+    std::string filter;
+    std::vector<std::string> rows;
+  };
+  for (const Case& c : std::vector<Case>{{"caf\xC3\xA9", {row}},
+                                        {"CAF\xC3\xA9 \xC3\x9C", {row}},
+                                        {"caf\xC3\x89", {}},         // É is no ASCII letter
+                                        {"\xC3\xBC" "ber", {}}}) {
+    SCOPED_TRACE(c.filter);
+    EXPECT_EQ(RowsOf(ListRows(Pixnab(display_, {"-l", c.filter}).out), {windows.Id(0)}), c.rows);
+  }
+  Pixnab(display_, {"-o", "utf8", "\xC3\xA9 \xC3\x9C"});
+  EXPECT_EQ(Load("utf8.bmp").Pixel(50, 30), 0x123456u);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, Windows, ::testing::Values(Desk::kOpenbox, Desk::kBare),
+                         DeskParamName);
+
+// Only a window manager minimises: openbox.
+TEST(Minimised, IsRestoredInPlaceThenCaptured) {
+  std::string display = DisplayOf(Desk::kOpenbox);
+  ASSERT_FALSE(display.empty());
+  Client logo;
+  ASSERT_TRUE(logo.Start(display, {"xlogo", "-geometry", "180x160+520+140"}, "xlogo"));
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display, {WindowLayout("X11 Parked", {60, 380, 210, 130}, 0xA05010,
+                                                   ";minimized")}))
+      << windows.error();
+  ASSERT_TRUE(ActivateUserTerminal(display));
+  Look look(display);
+  Box before;
+  ASSERT_TRUE(look.TopRect(logo.window(), before));
+  ASSERT_TRUE(look.Minimize(logo.window()));
+
+  EXPECT_EQ(Pixnab(display, {"-i", "xlogo"}).out, "\nWindow is minimized (TASKBAR)\n");
+  Pixnab(display, {"-o", "logo", "xlogo"});
+  EXPECT_FALSE(look.IsIconic(logo.window()));
+  Box after;
+  ASSERT_TRUE(look.TopRect(logo.window(), after));
+  EXPECT_EQ(Geometry(after), Geometry(before));
+  BmpFile picture = Load("logo.bmp");
+  EXPECT_EQ(picture.Width(), before.w);
+  EXPECT_EQ(picture.Height(), before.h);
+
+  ASSERT_TRUE(look.IsIconic(windows.Id(0)));
+  Pixnab(display, {"-o", "parked", Id(windows.Id(0))});
+  EXPECT_FALSE(look.IsIconic(windows.Id(0)));
+  BmpFile parked = Load("parked.bmp");
+  ASSERT_TRUE(look.TopRect(windows.Id(0), after));
+  EXPECT_EQ(parked.Width(), after.w);
+  EXPECT_GE(CountColour(parked, 0xA05010), 200 * 110);
+}
+
+// 5-6-5 pixels: each channel widened by repeating its bits.
+TEST(Depth16, PicturesHoldTheWidenedColours) {
+  std::string display = DisplayOf(Desk::kDepth16);
+  ASSERT_FALSE(display.empty());
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display, {
+      WindowLayout("X11 Deep Red", {50, 50, 100, 100}, 0xFF0000),
+      WindowLayout("X11 Deep Grey", {300, 50, 100, 100}, 0x848284),
+      WindowLayout("X11 Deep Mix", {550, 50, 100, 100}, 0x00FF84),
+  })) << windows.error();
+  ASSERT_TRUE(ActivateUserTerminal(display));
+  Look look(display);
+  ASSERT_EQ(look.Depth(), 16);
+  Pixnab(display, {});
+  BmpFile desk = Load("screen.bmp");
+  EXPECT_EQ(desk.BitCount(), 24);
+  EXPECT_EQ(desk.Width(), 800);
+  EXPECT_EQ(desk.Height(), 600);
+  EXPECT_EQ(desk.Pixel(100, 100), 0xFF0000u);
+  EXPECT_EQ(desk.Pixel(350, 100), 0x848284u);
+  EXPECT_EQ(desk.Pixel(600, 100), 0x00FF84u);
+  for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {120, 70}, {400, 300}}) {
+    EXPECT_EQ(desk.Pixel(x, y), look.ScreenPixel(x, y)) << x << "," << y;
+  }
+  Pixnab(display, {"-o", "grey.jpg", "deep grey"});
+  EXPECT_TRUE(FileExists(WorkDir() + "/grey.jpg"));
+}
+
+}  // namespace
+}  // namespace x11e2e
