@@ -1,12 +1,12 @@
-// bench_micro: the save path of pixnab's own code (CxImage::Save, host build,
+// bench_micro: the save path of pixnab's own code (SaveImage, host build,
 // real files written through the fake desktop's POSIX file calls) against
 // the bare work it stands for, on a 24-bit image of the benchmark's photo at
 // 640x480, 1920x1080 and 3840x2160:
 //
-//   BmpSave        CxImage::Save as BMP           vs  RawWrite: open, one
+//   BmpSave        SaveImage as BMP               vs  RawWrite: open, one
 //                                                     write of the same bytes,
 //                                                     close
-//   JpegSave       CxImage::Save as JPEG          vs  TurboJpegWrite: bare
+//   JpegSave       SaveImage as JPEG              vs  TurboJpegWrite: bare
 //                                                     tjCompress2 (quality 90,
 //                                                     4:2:0, bottom-up BGR)
 //                                                     and the same raw write
@@ -31,35 +31,44 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "capture/image.h"
+#include "capture/bmp.h"
+#include "capture/save.h"
 #include "photo.h"
 #include "platform/fake/fake_desktop.h"
 
 namespace {
-
-constexpr size_t kFileHeaderSize = 14;
 
 std::string Path(const char* name) {
   const char* folder = getenv("PIXNAB_BENCH_DIR");
   return std::string(folder != nullptr && *folder != '\0' ? folder : ".") + "/" + name;
 }
 
+// The photo as a 24-bit DIB, and its BMP file for the raw writes.
+struct Photo {
+  std::vector<uint8_t> pixels;
+  DibView view;
+  EncodedFile bmp;
+};
+
 // One photo per size, made once and shared by all benchmarks of that size.
-CxImage& Photo(int32_t width, int32_t height) {
-  static std::map<std::pair<int32_t, int32_t>, std::unique_ptr<CxImage>> photos;
-  std::unique_ptr<CxImage>& image = photos[{width, height}];
-  if (!image) {
-    image = std::make_unique<CxImage>(0);
-    if (image->Create(width, height, 24, 0)) {
-      uint8_t* bottomRow = image->Pixels();
-      ptrdiff_t row = static_cast<ptrdiff_t>(image->RowSize());
-      bench::DrawPhoto(bottomRow + (height - 1) * row, width, height, -row, 3);
-      // Puts the file header in front of the block, for RawWrite.
-      image->Save(Path("prime.bmp").c_str(), kImageFormatBmp);
-    }
+const Photo& PhotoOf(int32_t width, int32_t height) {
+  static std::map<std::pair<int32_t, int32_t>, std::unique_ptr<Photo>> photos;
+  std::unique_ptr<Photo>& photo = photos[{width, height}];
+  if (!photo) {
+    photo = std::make_unique<Photo>();
+    const uint32_t rowSize = (24 * static_cast<uint32_t>(width) + 31) / 32 * 4;
+    photo->pixels.resize(static_cast<size_t>(rowSize) * static_cast<size_t>(height));
+    ptrdiff_t row = static_cast<ptrdiff_t>(rowSize);
+    bench::DrawPhoto(photo->pixels.data() + (height - 1) * row, width, height, -row, 3);
+    photo->view.header = {40, width, height, 1, 24, BI_RGB, rowSize * static_cast<uint32_t>(height),
+                          3780, 3780, 0, 0};
+    photo->view.pixels = photo->pixels.data();
+    photo->view.rowSize = rowSize;
+    EncodeBmp(photo->view, photo->bmp);
   }
-  return *image;
+  return *photo;
 }
 
 bool RawWrite(const std::string& path, const void* data, size_t size) {
@@ -76,112 +85,109 @@ bool RawWriteRename(const std::string& path, const void* data, size_t size) {
   return rename(temporary.c_str(), path.c_str()) == 0;
 }
 
-bool Compress(const CxImage& image, int flags, unsigned char** jpeg, unsigned long* size) {
+bool Compress(const Photo& photo, int flags, unsigned char** jpeg, unsigned long* size) {
   tjhandle handle = tjInitCompress();
   if (handle == nullptr) return false;
-  const BITMAPINFOHEADER& header = image.Header();
-  bool ok = tjCompress2(handle, image.Pixels(), header.biWidth,
-                        static_cast<int>(image.RowSize()), header.biHeight, TJPF_BGR, jpeg,
+  const BITMAPINFOHEADER& header = photo.view.header;
+  bool ok = tjCompress2(handle, photo.view.pixels, header.biWidth,
+                        static_cast<int>(photo.view.rowSize), header.biHeight, TJPF_BGR, jpeg,
                         size, TJSAMP_420, 90, flags) == 0;
   tjDestroy(handle);
   return ok;
 }
 
-void Finish(benchmark::State& state, const CxImage& image, bool ok) {
+void Finish(benchmark::State& state, const Photo& photo, bool ok) {
   if (!ok) state.SkipWithError("save failed");
-  int64_t pixels = static_cast<int64_t>(image.Header().biWidth) * image.Header().biHeight;
+  const BITMAPINFOHEADER& header = photo.view.header;
+  int64_t pixels = static_cast<int64_t>(header.biWidth) * header.biHeight;
   state.SetItemsProcessed(state.iterations() * pixels);
-  state.SetLabel(std::to_string(image.Header().biWidth) + "x" +
-                 std::to_string(image.Header().biHeight));
+  state.SetLabel(std::to_string(header.biWidth) + "x" + std::to_string(header.biHeight));
 }
 
-CxImage& Setup(benchmark::State& state) {
-  return Photo(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+const Photo& Setup(benchmark::State& state) {
+  return PhotoOf(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
 }
 
 void BmpSave(benchmark::State& state) {
-  CxImage& image = Setup(state);
+  const Photo& photo = Setup(state);
   std::string path = Path("micro.bmp");
-  bool ok = image.IsValid();
+  bool ok = photo.bmp.bytes != nullptr;
   for (auto _ : state) {
-    ok = image.Save(path.c_str(), kImageFormatBmp) && ok;
+    ok = SaveImage(photo.view, ImageFormat::kBmp, path.c_str()) && ok;
     fake::ClearJournal();  // the fake journals every call; keep it small
   }
-  Finish(state, image, ok);
+  Finish(state, photo, ok);
 }
 
 void RawWriteBmp(benchmark::State& state) {
-  CxImage& image = Setup(state);
+  const Photo& photo = Setup(state);
   std::string path = Path("raw.bmp");
-  bool ok = image.IsValid();
+  bool ok = photo.bmp.bytes != nullptr;
   for (auto _ : state) {
-    ok = RawWrite(path, image.Block() - kFileHeaderSize, kFileHeaderSize + image.BlockSize()) &&
-         ok;
+    ok = RawWrite(path, photo.bmp.bytes, photo.bmp.size) && ok;
   }
-  Finish(state, image, ok);
+  Finish(state, photo, ok);
 }
 
 void RawWriteRenameBmp(benchmark::State& state) {
-  CxImage& image = Setup(state);
+  const Photo& photo = Setup(state);
   std::string path = Path("rename.bmp");
-  bool ok = image.IsValid();
+  bool ok = photo.bmp.bytes != nullptr;
   for (auto _ : state) {
-    ok = RawWriteRename(path, image.Block() - kFileHeaderSize,
-                        kFileHeaderSize + image.BlockSize()) &&
-         ok;
+    ok = RawWriteRename(path, photo.bmp.bytes, photo.bmp.size) && ok;
   }
-  Finish(state, image, ok);
+  Finish(state, photo, ok);
 }
 
 void JpegSave(benchmark::State& state) {
-  CxImage& image = Setup(state);
+  const Photo& photo = Setup(state);
   std::string path = Path("micro.jpg");
-  bool ok = image.IsValid();
+  bool ok = photo.bmp.bytes != nullptr;
   for (auto _ : state) {
-    ok = image.Save(path.c_str(), kImageFormatJpeg) && ok;
+    ok = SaveImage(photo.view, ImageFormat::kJpeg, path.c_str()) && ok;
     fake::ClearJournal();
   }
-  Finish(state, image, ok);
+  Finish(state, photo, ok);
 }
 
 void TurboJpegWrite(benchmark::State& state) {
-  CxImage& image = Setup(state);
+  const Photo& photo = Setup(state);
   std::string path = Path("raw.jpg");
-  bool ok = image.IsValid();
+  bool ok = photo.bmp.bytes != nullptr;
   for (auto _ : state) {
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    ok = Compress(image, TJFLAG_BOTTOMUP, &jpeg, &size) && RawWrite(path, jpeg, size) && ok;
+    ok = Compress(photo, TJFLAG_BOTTOMUP, &jpeg, &size) && RawWrite(path, jpeg, size) && ok;
     tjFree(jpeg);
   }
-  Finish(state, image, ok);
+  Finish(state, photo, ok);
 }
 
 void PixnabWayJpeg(benchmark::State& state) {
-  CxImage& image = Setup(state);
+  const Photo& photo = Setup(state);
   std::string path = Path("rename.jpg");
-  bool ok = image.IsValid();
+  bool ok = photo.bmp.bytes != nullptr;
   for (auto _ : state) {
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    ok = Compress(image, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT, &jpeg, &size) &&
+    ok = Compress(photo, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT, &jpeg, &size) &&
          RawWriteRename(path, jpeg, size) && ok;
     tjFree(jpeg);
   }
-  Finish(state, image, ok);
+  Finish(state, photo, ok);
 }
 
 void TurboJpegWith(benchmark::State& state, int flags) {
-  CxImage& image = Setup(state);
-  bool ok = image.IsValid();
+  const Photo& photo = Setup(state);
+  bool ok = photo.bmp.bytes != nullptr;
   for (auto _ : state) {
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    ok = Compress(image, flags, &jpeg, &size) && ok;
+    ok = Compress(photo, flags, &jpeg, &size) && ok;
     benchmark::DoNotOptimize(jpeg);
     tjFree(jpeg);
   }
-  Finish(state, image, ok);
+  Finish(state, photo, ok);
 }
 
 void TurboJpeg(benchmark::State& state) { TurboJpegWith(state, TJFLAG_BOTTOMUP); }

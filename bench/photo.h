@@ -14,7 +14,7 @@
 // Only integer arithmetic is used, so every build draws the same bytes.
 //
 // Used by bench_photo.exe (on the screen under Wine) and bench_micro (in a
-// CxImage on the host).
+// DIB of its own on the host).
 #pragma once
 
 #include <cstddef>

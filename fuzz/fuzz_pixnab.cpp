@@ -26,7 +26,7 @@
 // After every input it checks: no crash and no sanitizer report (the
 // sanitizers abort); the exit code is 0 unless the run was stopped; the
 // output is exactly one message, one action's text or one capture run's
-// lines (tests/unit/output_rules.h); a message, the help, the examples, the
+// lines (tests/support/output_rules.h); a message, the help, the examples, the
 // list or the report leave no file; a single capture leaves at most one;
 // every file is a complete image and no temporary file is left; no device
 // context, bitmap or file handle stays open. A failed check prints what it
@@ -35,7 +35,6 @@
 // Paths stay inside the run's folder: a leading '/' and every ".."
 // component of an argument are changed to '_'; the folder has one
 // subfolder, "d", so that paths into a folder also succeed.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -48,11 +47,12 @@
 #include <string>
 #include <vector>
 
-#include "../tests/unit/output_rules.h"
 #include "cli/entry.h"
 #include "cli/help.h"
 #include "cli/messages.h"
 #include "platform/fake/fake_desktop.h"
+#include "support/files.h"
+#include "support/output_rules.h"
 
 namespace {
 
@@ -232,45 +232,18 @@ std::string TakeOutput() {
   return out;
 }
 
-std::vector<std::string> ListFolder(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(path.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  return names;
-}
-
 // The files the run left: in the folder and in its subfolder d.
 std::vector<std::string> RunFiles() {
   std::vector<std::string> files;
-  for (const std::string& name : ListFolder(".")) {
+  for (const std::string& name : support::ListFolder(".")) {
     if (name != "d") files.push_back(name);
   }
-  for (const std::string& name : ListFolder("d")) files.push_back("d/" + name);
+  for (const std::string& name : support::ListFolder("d")) files.push_back("d/" + name);
   return files;
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::string bytes;
-  if (FILE* file = fopen(path.c_str(), "rb")) {
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-    fclose(file);
-  }
-  return bytes;
-}
-
 void RemoveFolder() {
-  if (g_folder.empty() || chdir("/") != 0) return;
-  for (const std::string& name : ListFolder(g_folder + "/d")) unlink((g_folder + "/d/" + name).c_str());
-  rmdir((g_folder + "/d").c_str());
-  for (const std::string& name : ListFolder(g_folder)) unlink((g_folder + "/" + name).c_str());
-  rmdir(g_folder.c_str());
+  if (!g_folder.empty() && chdir("/") == 0) support::RemoveTree(g_folder);
 }
 
 std::string CaptureText(void (*print)(const char*)) {
@@ -287,14 +260,8 @@ void SetUpProcess() {
   if (out < 0 || in < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(in, STDIN_FILENO) < 0) abort();
   close(out);
   close(in);
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/pixnab-fuzz-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) abort();
-  g_folder = name.data();
-  if (chdir(g_folder.c_str()) != 0 || mkdir("d", 0777) != 0) abort();
+  g_folder = support::MakeTempFolder("pixnab-fuzz-");
+  if (g_folder.empty() || chdir(g_folder.c_str()) != 0 || mkdir("d", 0777) != 0) abort();
   atexit(RemoveFolder);
   g_help = CaptureText(PrintUsage);
   g_examples = CaptureText(PrintExamples);
@@ -338,18 +305,10 @@ struct Run {
   abort();
 }
 
-// A release call made to fail keeps its object alive (every one, when every
-// call fails), and a memory context kept so keeps its selected bitmap;
-// nothing else may stay.
 void CheckLedger(const Run& run) {
-  const int contexts = fake::LiveDeviceContexts();
-  const int bitmaps = fake::LiveBitmaps();
-  const int kept = run.nthFailing == 0 ? INT32_MAX : 1;
-  const bool contextKept = run.failedCall == "DeleteDC" || run.failedCall == "ReleaseDC";
-  const bool bitmapKept = run.failedCall == "DeleteObject" || run.failedCall == "DeleteDC";
-  if (contexts > (contextKept ? kept : 0)) Fail(run, "device contexts left: " + std::to_string(contexts));
-  if (bitmaps > (bitmapKept ? kept : 0)) Fail(run, "bitmaps left: " + std::to_string(bitmaps));
-  if (fake::OpenFiles() != 0) Fail(run, "file handles left open");
+  const rules::Ledger left = {fake::LiveDeviceContexts(), fake::LiveBitmaps(), fake::OpenFiles()};
+  const std::string problem = rules::LedgerProblem(left, run.failedCall, run.nthFailing == 0);
+  if (!problem.empty()) Fail(run, problem);
 }
 
 void CheckFiles(const Run& run, const rules::Printed& printed) {
@@ -363,7 +322,7 @@ void CheckFiles(const Run& run, const rules::Printed& printed) {
   for (const std::string& name : files) {
     // A temporary file stays only when its removal itself failed.
     if (rules::EndsWith(name, ".tmp") && run.failedCall == "DeleteFileA") continue;
-    std::string problem = rules::ImageFileProblem(name, ReadWhole(name));
+    std::string problem = rules::ImageFileProblem(name, support::ReadFile(name));
     if (!problem.empty()) Fail(run, name + ": " + problem);
   }
 }

@@ -1,26 +1,38 @@
-// Saving as an uncompressed BMP file. The block already has the file's
-// layout from offset 14 on, so the file is the 14-byte file header put in
-// the room in front of the block, written out in one go.
+#include "bmp.h"
+
+#include <cstdlib>
 #include <cstring>
 
-#include "file_output.h"
-#include "image.h"
+namespace {
 
-static_assert(CxImage::kFileHeaderRoom >= sizeof(BITMAPFILEHEADER),
-              "the file header fits in front of the block");
+void Release(unsigned char* bytes) { std::free(bytes); }
 
-bool CxImage::SaveBmp(const char* path) {
-  // The conversion may have changed the block's header; the file carries
-  // the image's own.
-  memcpy(block_, &header_, sizeof header_);
+}  // namespace
+
+bool EncodeBmp(const DibView& dib, EncodedFile& out) {
+  out = EncodedFile{};
+  if (!HasPixels(dib)) return false;
+  const BITMAPINFOHEADER& header = dib.header;
+  const uint64_t table = sizeof(RGBQUAD) * uint64_t{header.biClrUsed};
+  const uint64_t rows = uint64_t{dib.rowSize} * static_cast<uint32_t>(header.biHeight);
+  const uint64_t offBits = sizeof(BITMAPFILEHEADER) + sizeof header + table;
+  if (offBits + rows > UINT32_MAX) return false;
+  auto* bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(offBits + rows)));
+  if (bytes == nullptr) return false;
   BITMAPFILEHEADER fileHeader;
   fileHeader.bfType = 0x4D42;  // "BM"
-  fileHeader.bfSize = static_cast<DWORD>(sizeof fileHeader + blockSize_);
+  fileHeader.bfSize = static_cast<DWORD>(offBits + rows);
   fileHeader.bfReserved1 = 0;
   fileHeader.bfReserved2 = 0;
-  fileHeader.bfOffBits =
-      static_cast<DWORD>(sizeof fileHeader + sizeof header_ + 4 * header_.biClrUsed);
-  uint8_t* file = block_ - sizeof fileHeader;
-  memcpy(file, &fileHeader, sizeof fileHeader);
-  return WriteFileWhole(path, file, sizeof fileHeader + blockSize_);
+  fileHeader.bfOffBits = static_cast<DWORD>(offBits);
+  memcpy(bytes, &fileHeader, sizeof fileHeader);
+  memcpy(bytes + sizeof fileHeader, &header, sizeof header);
+  if (table != 0) {
+    memcpy(bytes + sizeof fileHeader + sizeof header, dib.colorTable, static_cast<size_t>(table));
+  }
+  memcpy(bytes + offBits, dib.pixels, static_cast<size_t>(rows));
+  out.bytes = bytes;
+  out.size = static_cast<size_t>(offBits + rows);
+  out.release = Release;
+  return true;
 }

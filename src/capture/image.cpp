@@ -4,9 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "file_output.h"
-#include "jpeg.h"
-
 namespace {
 
 constexpr double kDotsPerInch = 96.0;
@@ -24,24 +21,22 @@ uint32_t BitDepthFor(uint32_t bitsPerPixel) {
 
 }  // namespace
 
-CxImage::CxImage(uint32_t /*imageType*/) {
+DibImage::DibImage() {
   memset(&header_, 0, sizeof header_);
   header_.biXPelsPerMeter = PixelsPerMetre(kDotsPerInch);
   header_.biYPelsPerMeter = PixelsPerMetre(kDotsPerInch);
 }
 
-CxImage::~CxImage() { Destroy(); }
+DibImage::~DibImage() { Clear(); }
 
-void CxImage::Destroy() {
-  free(allocation_);
-  allocation_ = nullptr;
+void DibImage::Clear() {
+  free(block_);
   block_ = nullptr;
-  blockSize_ = 0;
+  rowSize_ = 0;
 }
 
-bool CxImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel,
-                     uint32_t /*imageType*/) {
-  Destroy();
+bool DibImage::Size(int32_t width, int32_t height, uint32_t bitsPerPixel) {
+  Clear();
   if (width <= 0 || height <= 0) return false;
   uint32_t depth = BitDepthFor(bitsPerPixel);
   uint32_t entries = depth == 24 ? 0 : 1u << depth;
@@ -50,10 +45,8 @@ bool CxImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel,
   // The file's size fields are 32 bits wide.
   if (sizeof(BITMAPFILEHEADER) + blockSize > UINT32_MAX) return false;
   // Zeroed, so a conversion that fails still leaves a defined black image.
-  allocation_ = static_cast<uint8_t*>(calloc(1, kFileHeaderRoom + blockSize));
-  if (allocation_ == nullptr) return false;
-  block_ = allocation_ + kFileHeaderRoom;
-  blockSize_ = static_cast<uint32_t>(blockSize);
+  block_ = static_cast<uint8_t*>(calloc(1, blockSize));
+  if (block_ == nullptr) return false;
   rowSize_ = static_cast<uint32_t>(rowSize);
   header_.biSize = sizeof(BITMAPINFOHEADER);
   header_.biWidth = width;
@@ -68,24 +61,28 @@ bool CxImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel,
   return true;
 }
 
-const RGBQUAD* CxImage::ColorTable() const {
-  return block_ ? reinterpret_cast<const RGBQUAD*>(block_ + sizeof(BITMAPINFOHEADER))
-                : nullptr;
+uint8_t* DibImage::Pixels() const {
+  return block_ + sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * header_.biClrUsed;
 }
 
-uint8_t* CxImage::Pixels() const {
-  return block_ ? block_ + sizeof(BITMAPINFOHEADER) + 4 * header_.biClrUsed : nullptr;
+DibView DibImage::View() const {
+  DibView view;
+  if (block_ == nullptr) return view;
+  // The image's own header: the conversion may have changed the block's.
+  view.header = header_;
+  view.colorTable = reinterpret_cast<const RGBQUAD*>(block_ + sizeof(BITMAPINFOHEADER));
+  view.pixels = Pixels();
+  view.rowSize = rowSize_;
+  return view;
 }
 
-bool CxImage::CreateFromHBITMAP(HBITMAP bitmap, HPALETTE /*palette*/) {
-  Destroy();
+bool DibImage::Fill(HBITMAP bitmap) {
+  Clear();
   if (bitmap == nullptr) return false;
   BITMAP description;
   memset(&description, 0, sizeof description);
   if (!GetObjectA(bitmap, sizeof description, &description)) return false;
-  if (!Create(description.bmWidth, description.bmHeight, description.bmBitsPixel, 0)) {
-    return false;
-  }
+  if (!Size(description.bmWidth, description.bmHeight, description.bmBitsPixel)) return false;
   HDC screen = GetDC(nullptr);
   if (screen == nullptr) return false;
   // GetDIBits fills the rows in the depth the block's own header names, and
@@ -94,19 +91,4 @@ bool CxImage::CreateFromHBITMAP(HBITMAP bitmap, HPALETTE /*palette*/) {
                        reinterpret_cast<BITMAPINFO*>(block_), DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   return rows != 0;
-}
-
-bool CxImage::Save(const char* path, uint32_t format) {
-  if (!IsValid()) return false;
-  if (format == kImageFormatBmp) return SaveBmp(path);
-  if (format == kImageFormatJpeg) return SaveJpeg(path);
-  return false;
-}
-
-bool CxImage::SaveJpeg(const char* path) {
-  JpegData data;
-  if (!EncodeJpeg(*this, static_cast<int>(jpegQuality_), data)) return false;
-  bool written = WriteFileWhole(path, data.bytes, data.size);
-  FreeJpeg(data);
-  return written;
 }

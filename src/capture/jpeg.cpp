@@ -3,8 +3,8 @@
 // DCT, so that a file decodes to the very pixels cjpeg's file of the same BMP
 // decodes to.
 //
-// A 24-bit image is compressed straight from its bottom-up B,G,R rows in the
-// block. Palette images are first expanded through their colour table, since
+// A 24-bit image is compressed straight from its bottom-up B,G,R rows.
+// Palette images are first expanded through their colour table, since
 // the codec takes only direct colour.
 #include "capture/jpeg.h"
 
@@ -13,8 +13,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-
-#include "capture/image.h"
 
 namespace {
 
@@ -30,7 +28,9 @@ struct BgrRows {
   int height;
 };
 
-bool Compress(const BgrRows& rows, int quality, JpegData& out) {
+void Release(unsigned char* bytes) { tjFree(bytes); }
+
+bool Compress(const BgrRows& rows, int quality, EncodedFile& out) {
   tjhandle handle = tjInitCompress();
   if (handle == nullptr) {
     return false;
@@ -47,6 +47,7 @@ bool Compress(const BgrRows& rows, int quality, JpegData& out) {
   }
   out.bytes = bytes;
   out.size = size;
+  out.release = Release;
   return true;
 }
 
@@ -63,10 +64,10 @@ uint32_t PaletteIndex(const uint8_t* row, uint32_t x, uint32_t bits) {
   }
 }
 
-void ExpandRow(const CxImage& image, const uint8_t* row, uint8_t* bgr) {
-  const RGBQUAD* table = image.ColorTable();
-  uint32_t bits = image.Header().biBitCount;
-  uint32_t width = static_cast<uint32_t>(image.Header().biWidth);
+void ExpandRow(const DibView& dib, const uint8_t* row, uint8_t* bgr) {
+  const RGBQUAD* table = dib.colorTable;
+  uint32_t bits = dib.header.biBitCount;
+  uint32_t width = static_cast<uint32_t>(dib.header.biWidth);
   for (uint32_t x = 0; x < width; ++x) {
     const RGBQUAD& colour = table[PaletteIndex(row, x, bits)];
     bgr[0] = colour.rgbBlue;
@@ -78,69 +79,49 @@ void ExpandRow(const CxImage& image, const uint8_t* row, uint8_t* bgr) {
 
 // The palette image as B,G,R rows, still bottom row first; null without
 // memory. The caller frees it with std::free.
-uint8_t* ExpandThroughColorTable(const CxImage& image, size_t pitch) {
-  size_t height = static_cast<size_t>(image.Header().biHeight);
+uint8_t* ExpandThroughColorTable(const DibView& dib, size_t pitch) {
+  size_t height = static_cast<size_t>(dib.header.biHeight);
   uint8_t* bgr = static_cast<uint8_t*>(std::malloc(pitch * height));
   if (bgr == nullptr) {
     return nullptr;
   }
   for (size_t y = 0; y < height; ++y) {
-    ExpandRow(image, image.Pixels() + y * image.RowSize(), bgr + y * pitch);
+    ExpandRow(dib, dib.pixels + y * dib.rowSize, bgr + y * pitch);
   }
   return bgr;
 }
 
 // LONG is long on Windows and int32_t on the host; the codec takes int.
-int Width(const CxImage& image) { return static_cast<int>(image.Header().biWidth); }
-int Height(const CxImage& image) { return static_cast<int>(image.Header().biHeight); }
+int Width(const DibView& dib) { return static_cast<int>(dib.header.biWidth); }
+int Height(const DibView& dib) { return static_cast<int>(dib.header.biHeight); }
 
-bool IsPaletteDepth(uint32_t bits) { return bits == 1 || bits == 4 || bits == 8; }
-
-// Only what sizing makes is taken: a positive size (rows bottom-up), and a
-// colour table of 2, 16 or 256 entries at 1, 4 and 8 bits.
-bool IsEncodable(const CxImage& image) {
-  if (!image.IsValid()) {
-    return false;
-  }
-  const BITMAPINFOHEADER& header = image.Header();
-  if (header.biWidth <= 0 || header.biHeight <= 0 ||
-      header.biWidth > INT_MAX / static_cast<int32_t>(kBgrBytes)) {
-    return false;
-  }
-  uint32_t bits = header.biBitCount;
-  if (bits == 24) {
-    return image.RowSize() <= INT_MAX;
-  }
-  return IsPaletteDepth(bits) && image.ColorEntries() == (1u << bits);
+// The codec counts rows and pitches in int.
+bool IsEncodable(const DibView& dib) {
+  return HasPixels(dib) && dib.header.biWidth <= INT_MAX / static_cast<int32_t>(kBgrBytes) &&
+         dib.rowSize <= INT_MAX;
 }
 
-bool EncodePalette(const CxImage& image, int quality, JpegData& out) {
-  int pitch = Width(image) * static_cast<int>(kBgrBytes);
-  uint8_t* bgr = ExpandThroughColorTable(image, static_cast<size_t>(pitch));
+bool EncodePalette(const DibView& dib, int quality, EncodedFile& out) {
+  int pitch = Width(dib) * static_cast<int>(kBgrBytes);
+  uint8_t* bgr = ExpandThroughColorTable(dib, static_cast<size_t>(pitch));
   if (bgr == nullptr) {
     return false;
   }
-  bool encoded = Compress({bgr, Width(image), pitch, Height(image)}, quality, out);
+  bool encoded = Compress({bgr, Width(dib), pitch, Height(dib)}, quality, out);
   std::free(bgr);
   return encoded;
 }
 
 }  // namespace
 
-bool EncodeJpeg(const CxImage& image, int quality, JpegData& out) {
-  out = JpegData{};
-  if (!IsEncodable(image)) {
+bool EncodeJpeg(const DibView& dib, int quality, EncodedFile& out) {
+  out = EncodedFile{};
+  if (!IsEncodable(dib)) {
     return false;
   }
-  if (image.Header().biBitCount != 24) {
-    return EncodePalette(image, quality, out);
+  if (dib.header.biBitCount != 24) {
+    return EncodePalette(dib, quality, out);
   }
-  BgrRows rows{image.Pixels(), Width(image), static_cast<int>(image.RowSize()),
-               Height(image)};
+  BgrRows rows{dib.pixels, Width(dib), static_cast<int>(dib.rowSize), Height(dib)};
   return Compress(rows, quality, out);
-}
-
-void FreeJpeg(JpegData& data) {
-  tjFree(data.bytes);
-  data = JpegData{};
 }

@@ -1,18 +1,10 @@
-// JPEG (JFIF) encoding of an image through libjpeg-turbo.
+// JPEG (JFIF) encoding of a DIB through libjpeg-turbo.
 #pragma once
 
-#include <cstddef>
+#include "dib.h"
+#include "encoded.h"
 
-class CxImage;
-
-// A compressed file in memory, owned by the encoder's allocator.
-struct JpegData {
-  unsigned char* bytes = nullptr;
-  unsigned long size = 0;
-};
-
-// Encodes the image's pixels at the given quality with 4:2:0 chroma
+// Encodes the view's pixels at the given quality with 4:2:0 chroma
 // subsampling and the accurate integer DCT. False on any failure (out is
 // then empty).
-bool EncodeJpeg(const CxImage& image, int quality, JpegData& out);
-void FreeJpeg(JpegData& data);
+bool EncodeJpeg(const DibView& dib, int quality, EncodedFile& out);

@@ -61,7 +61,7 @@ bool IsDrawableSize(const Span& area) {
 
 }  // namespace
 
-int CaptureScreenArea(RECT area, HBITMAP& bitmap) {
+HBITMAP CaptureScreenArea(RECT area) {
   HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   HDC memory = CreateCompatibleDC(screen);
   Span span = {area.left, area.top, area.right, area.bottom};
@@ -76,10 +76,9 @@ int CaptureScreenArea(RECT area, HBITMAP& bitmap) {
   if (made == nullptr) printf("Error 1 ...");
   if (SelectObject(memory, made) == nullptr) printf("Error 2 ...");
   if (drawable && !CopyScreenArea(memory, screen, span)) printf("Error 3 ...");
-  bitmap = made;
   // The bitmap is not selected back out first: deleting the context frees
   // the selection, and the conversion needs it selected nowhere.
   DeleteDC(screen);
   DeleteDC(memory);
-  return 1;
+  return made;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "capture/screen_capture.h"
+#include "capture/capture.h"
 #include "messages.h"
 #include "windows/pause.h"
 #include "windows/window_lookup.h"
@@ -45,7 +45,7 @@ bool ResolveTarget(char** argv, RunSettings& settings) {
   if (settings.windowNameArg != 0) {
     settings.targetWindow = FindWindowByTitle(argv[settings.windowNameArg]);
   } else if (settings.targetWindow == nullptr) {
-    settings.targetWindow = GetDesktopWindow();
+    settings.targetWindow = DesktopWindow();
   }
   // A non-zero x1 lets a failed search fall back to the desktop area.
   if (settings.targetWindow == nullptr && settings.windowNameArg != 0 &&
@@ -80,19 +80,8 @@ void ApplyCoordinates(const RunSettings& settings, RECT& rect) {
   rect.bottom = ClampToLong(top + settings.coords[3]);
 }
 
-void CaptureAndSave(const RECT& rect, const RunSettings& settings, CxImage& image) {
-  HBITMAP bitmap = nullptr;
-  if (!CaptureScreenArea(rect, bitmap)) return;
-  image.CreateFromHBITMAP(bitmap, nullptr);
-  if (image.IsValid()) {
-    image.Save(settings.outputName, settings.jpegOutput ? kImageFormatJpeg : kImageFormatBmp);
-  }
-  image.Destroy();
-  DeleteObject(bitmap);
-}
-
 // One picture; false when the target has gone away.
-bool TakePicture(RunSettings& settings, CxImage& image, size_t numberPosition) {
+bool TakePicture(RunSettings& settings, size_t numberPosition) {
   if (settings.intervalMs != 0) NumberName(settings, numberPosition);
   ActivateWindow(settings.targetWindow, settings.maximize);
   RECT rect = {0, 0, 0, 0};
@@ -101,7 +90,8 @@ bool TakePicture(RunSettings& settings, CxImage& image, size_t numberPosition) {
     return false;
   }
   ApplyCoordinates(settings, rect);
-  CaptureAndSave(rect, settings, image);
+  CaptureAreaToFile(rect, settings.outputName,
+                    settings.jpegOutput ? ImageFormat::kJpeg : ImageFormat::kBmp);
   return true;
 }
 
@@ -119,14 +109,14 @@ bool SettleOutputName(RunSettings& settings) {
   return true;
 }
 
-void CaptureRun(char** argv, RunSettings& settings, CxImage& image) {
+void CaptureRun(char** argv, RunSettings& settings) {
   if (!SettleOutputName(settings) || !ResolveTarget(argv, settings)) return;
   // Numbered names put "_" and the number where the extension began.
   size_t numberPosition = static_cast<size_t>(strrchr(settings.outputName, '.') -
                                               settings.outputName);
   if (settings.intervalMs != 0) PrintMessage("Hit <Ctrl>+C or <Strg>+C to stop...");
   do {
-    if (!TakePicture(settings, image, numberPosition)) return;
+    if (!TakePicture(settings, numberPosition)) return;
     ++settings.pictureNumber;
     if (settings.intervalMs != 0) PauseFor(settings.intervalMs);
   } while (settings.intervalMs != 0);

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "args.h"
-#include "capture/image.h"
 #include "capture_run.h"
 #include "messages.h"
 #include "run_settings.h"
@@ -20,8 +19,7 @@ static bool PrepareRun(int argc, char** argv, RunSettings& settings) {
 
 int RunPixnab(int argc, char** argv) {
   RunSettings settings;
-  CxImage image(0);
-  if (PrepareRun(argc, argv, settings)) CaptureRun(argv, settings, image);
+  if (PrepareRun(argc, argv, settings)) CaptureRun(argv, settings);
   fflush(stdout);
   return 0;
 }

@@ -108,6 +108,8 @@ HWND FindWindowByTitle(char* pattern) {
   return matches == 1 ? found : nullptr;
 }
 
+HWND DesktopWindow() { return GetDesktopWindow(); }
+
 void ActivateWindow(HWND window, bool maximize) {
   bool minimized = IsMinimized(window);
   if (minimized) ShowWindow(window, SW_SHOWNORMAL);

@@ -44,6 +44,8 @@ bool IsValidWindowId(int32_t id);
 // contains pattern in any case of A to Z; null for none or several. The
 // pattern is lowercased in place.
 HWND FindWindowByTitle(char* pattern);
+// The desktop window: the target of a run that names no window.
+HWND DesktopWindow();
 // Restores the window if it is minimised, activates it, brings it to the
 // foreground, maximises it on request, and pauses for it to settle.
 void ActivateWindow(HWND window, bool maximize);

@@ -94,7 +94,7 @@ TEST(Messages, EachIsPrintedExactlyAndNothingIsWritten) {
     SCOPED_TRACE("pixnab" + Joined(args));
     RunResult run = Pixnab(args);
     EXPECT_EQ(run.text, c.expected);
-    EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{});
+    EXPECT_EQ(ListFolder(WorkDir()), std::vector<std::string>{});
   }
 }
 
@@ -330,7 +330,7 @@ TEST(Info, ReportsAWindowsGeometry) {
             Report(framed.left, framed.top, framed.right - framed.left, framed.bottom - framed.top));
   EXPECT_EQ(Pixnab({"-i"}).text, Report(0, 0, 1024, 768));
   EXPECT_EQ(Pixnab({"-i", "NoSuchWindowAnywhere"}).text, Report(0, 0, 1024, 768));
-  EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{});
+  EXPECT_EQ(ListFolder(WorkDir()), std::vector<std::string>{});
 }
 
 TEST(Show, BringsAWindowToTheFrontAndMaximisesItOnRequest) {
@@ -389,7 +389,7 @@ TEST(Timer, WritesCompleteNumberedFilesUntilInterrupted) {
   // A picture interrupted while it was written leaves at most its temporary
   // file, never a short picture.
   std::vector<std::string> files, others;
-  for (const std::string& name : FilesIn(WorkDir())) {
+  for (const std::string& name : ListFolder(WorkDir())) {
     bool picture = name.size() > 4 && name.compare(name.size() - 4, 4, ".bmp") == 0;
     (picture ? files : others).push_back(name);
   }

@@ -14,7 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "support/bmp.h"
+#include "support/files.h"
+
 namespace e2e {
+
+using support::BmpFile;
+using support::FileExists;
+using support::ListFolder;
+using support::ReadFile;
 
 // Paths handed in by CMake.
 std::string WinBuildDir();  // pixnab.exe and tests/e2e/helpers/*.exe
@@ -113,21 +121,6 @@ struct ProbeResult {
 };
 ProbeResult Probe();
 
-// A BMP file as written to disk.
-struct BmpFile {
-  bool Load(const std::string& path);
-  uint16_t U16(size_t offset) const;
-  uint32_t U32(size_t offset) const;
-  int32_t Width() const { return static_cast<int32_t>(U32(18)); }
-  int32_t Height() const { return static_cast<int32_t>(U32(22)); }
-  uint16_t BitCount() const { return U16(28); }
-  // 0xRRGGBB of the pixel at (x, y), y counted from the top of the picture;
-  // 24- and 32-bit files only.
-  uint32_t Pixel(int32_t x, int32_t y) const;
-  std::string bytes;
-  std::string error;
-};
-
 // A testwin argument for a window at (x, y), w x h pixels, filled with the
 // colour rgb (0xRRGGBB); extra holds more fields or flags (";framed").
 struct Box {
@@ -139,11 +132,7 @@ std::string WindowLayout(const std::string& title, const Box& box, uint32_t rgb,
 // Empty when the text equals the golden file byte for byte, else a
 // readable unified diff.
 std::string GoldenDiff(const std::string& goldenName, const std::string& actual);
-std::string ReadFile(const std::string& path);
-bool FileExists(const std::string& path);
 std::vector<std::string> SplitLines(const std::string& text);
-// The names in a folder, sorted.
-std::vector<std::string> FilesIn(const std::string& folder);
 
 // The current test's working folder (made fresh for every test).
 std::string WorkDir();

@@ -225,11 +225,11 @@ TEST_F(Jpeg, EachWayOfAskingWritesTheRightFormatUnderTheRightName) {
       {{"-j", "-o", "wins.bmp"}, "wins.bmp", false},
   };
   for (const NameCase& c : cases) {
-    std::vector<std::string> before = FilesIn(WorkDir());
+    std::vector<std::string> before = ListFolder(WorkDir());
     RunResult run = RunPixnab(c.args);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.text, "");
-    std::vector<std::string> after = FilesIn(WorkDir()), expected = before;
+    std::vector<std::string> after = ListFolder(WorkDir()), expected = before;
     expected.push_back(c.written);
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(after, expected) << "for" << ::testing::PrintToString(c.args);
@@ -252,7 +252,7 @@ TEST_F(Jpeg, ATimerWritesNumberedJpgFilesEvenForAJpegName) {
   pixnab.Wait(10);
 
   std::vector<std::string> files;
-  for (const std::string& name : FilesIn(WorkDir())) {
+  for (const std::string& name : ListFolder(WorkDir())) {
     if (name.rfind("tick", 0) == 0) files.push_back(name);
   }
   ASSERT_GE(files.size(), 3u);

@@ -75,7 +75,7 @@ int PictureNumber(const std::string& name, const std::string& base) {
 
 std::vector<std::string> Matching(const std::string& folder, const std::string& end) {
   std::vector<std::string> names;
-  for (const std::string& name : FilesIn(folder)) {
+  for (const std::string& name : ListFolder(folder)) {
     if (EndsWith(name, end)) names.push_back(name);
   }
   return names;
@@ -109,7 +109,7 @@ TEST_F(Robustness, AMissingFolderGetsNoFileAndNoMessage) {
   ExpectSilentRun({"-o", "nosuch\\shot"});
   ExpectSilentRun({"-j", "-o", "nosuch\\shot"});
   ExpectSilentRun({"-o", "nosuch\\deeper\\shot.bmp", kSolidTitle});
-  EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{});
+  EXPECT_EQ(ListFolder(WorkDir()), std::vector<std::string>{});
 }
 
 TEST_F(Robustness, ATimerRunGoesOnWhenItsMissingFolderAppears) {
@@ -123,7 +123,7 @@ TEST_F(Robustness, ATimerRunGoesOnWhenItsMissingFolderAppears) {
   pixnab.Signal(SIGINT);
   pixnab.Wait(10);
 
-  std::vector<std::string> names = FilesIn(folder);
+  std::vector<std::string> names = ListFolder(folder);
   ASSERT_GE(names.size(), 2u) << "no pictures landed once the folder was there";
   int first = PictureNumber(names[0], "tick");
   EXPECT_GE(first, 2) << "the first picture was taken before the folder existed";
@@ -131,7 +131,7 @@ TEST_F(Robustness, ATimerRunGoesOnWhenItsMissingFolderAppears) {
     EXPECT_EQ(PictureNumber(names[i], "tick"), first + static_cast<int>(i)) << names[i];
     ExpectCompleteWindow(folder + "/" + names[i]);
   }
-  EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{"later"});
+  EXPECT_EQ(ListFolder(WorkDir()), std::vector<std::string>{"later"});
 }
 
 // Makes a folder read-only for every process, root included, and undoes it.
@@ -191,7 +191,7 @@ TEST_F(Robustness, AReadOnlyFolderGetsNoFileAndKeepsItsOldOne) {
 
   ExpectSilentRun({"-o", "locked\\shot.bmp"});
   ExpectSilentRun({"-o", "locked\\other.jpg", kSolidTitle});
-  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"shot.bmp"});
+  EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"shot.bmp"});
   EXPECT_EQ(ReadFile(folder + "/shot.bmp"), "the old picture");
 }
 
@@ -247,7 +247,7 @@ TEST_F(Robustness, AFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
     ASSERT_GT(pictureSize, freeBefore) << "the picture would fit";
 
     ExpectSilentRun({"-o", c.folder + "\\" + c.name});
-    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{c.name});
+    EXPECT_EQ(ListFolder(folder), std::vector<std::string>{c.name});
     EXPECT_TRUE(ReadFile(folder + "/" + c.name) == old) << "the old file was changed";
     EXPECT_EQ(disk.FreeBytes(), freeBefore) << "space is still taken";
   }
@@ -278,7 +278,7 @@ TEST_F(Robustness, ATimerRunEndsByItselfWhenItsWindowCloses) {
     EXPECT_EQ(run.raw, "\r\nHit <Ctrl>+C or <Strg>+C to stop...\r\n\r\nWindow no longer exists...\r\n");
 
     std::vector<std::string> ours;
-    for (const std::string& name : FilesIn(WorkDir())) {
+    for (const std::string& name : ListFolder(WorkDir())) {
       if (name.rfind(base, 0) == 0) ours.push_back(name);
     }
     ASSERT_FALSE(ours.empty());
@@ -299,7 +299,7 @@ TEST_F(Robustness, SigintInThePauseLeavesOnlyCompletePictures) {
   pixnab.Signal(SIGINT);
   pixnab.Wait(10);
 
-  std::vector<std::string> names = FilesIn(WorkDir());
+  std::vector<std::string> names = ListFolder(WorkDir());
   ASSERT_GE(names.size(), 2u);
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(PictureNumber(names[i], "tick"), static_cast<int>(i) + 1) << names[i];
@@ -348,7 +348,7 @@ TEST_F(Robustness, SigintWhileAPictureIsWrittenLeavesNoPartialPicture) {
     EXPECT_EQ(PictureNumber(pictures[i], "tick"), static_cast<int>(i) + 1) << pictures[i];
     ExpectCompleteDesktop(WorkDir() + "/" + pictures[i]);
   }
-  EXPECT_EQ(pictures.size() + left.size(), FilesIn(WorkDir()).size());
+  EXPECT_EQ(pictures.size() + left.size(), ListFolder(WorkDir()).size());
   EXPECT_LE(left.size(), 1u);
   for (const std::string& name : left) {
     EXPECT_EQ(name.rfind("tick_0002.bmp.", 0), 0u) << name;

@@ -2,8 +2,9 @@
 // depth, pixels, the rectangle rules, failing platform calls and saving.
 #include <cstring>
 
+#include "capture/capture.h"
 #include "capture/image.h"
-#include "capture/screen_capture.h"
+#include "capture/save.h"
 #include "cli/capture_run.h"
 #include "test_support.h"
 
@@ -27,34 +28,10 @@ std::string CaptureArea(int x1, int y1, int x2, int y2, std::string* printed = n
   settings.coords[2] = x2;
   settings.coords[3] = y2;
   settings.coordCount = 4;
-  CxImage image;
   test::Args args{};
-  std::string out = test::Output([&] { CaptureRun(args.argv(), settings, image); });
+  std::string out = test::Output([&] { CaptureRun(args.argv(), settings); });
   if (printed) *printed = out;
   return test::FileExists("screen.bmp") ? test::ReadFile("screen.bmp") : "";
-}
-
-// The colour of the file's pixel (x, y), counted from the area's top-left
-// corner, as 0xRRGGBB.
-uint32_t FilePixel(const std::string& file, int x, int y) {
-  uint32_t offBits = Le32(file, 10);
-  int32_t width = static_cast<int32_t>(Le32(file, 18));
-  int32_t height = static_cast<int32_t>(Le32(file, 22));
-  uint32_t bits = Le16(file, 28);
-  uint32_t rowSize = (bits * width + 31) / 32 * 4;
-  size_t row = offBits + static_cast<size_t>(height - 1 - y) * rowSize;
-  if (bits == 24) {
-    size_t at = row + 3 * x;
-    return static_cast<uint8_t>(file[at + 2]) << 16 | static_cast<uint8_t>(file[at + 1]) << 8 |
-           static_cast<uint8_t>(file[at]);
-  }
-  uint8_t byte = static_cast<uint8_t>(file[row + x * bits / 8]);
-  uint32_t index = bits == 8 ? byte
-                   : bits == 4 ? (x % 2 == 0 ? byte >> 4 : byte & 0x0F)
-                               : (byte >> (7 - x % 8)) & 1;
-  size_t entry = 54 + 4 * index;
-  return static_cast<uint8_t>(file[entry + 2]) << 16 |
-         static_cast<uint8_t>(file[entry + 1]) << 8 | static_cast<uint8_t>(file[entry]);
 }
 
 struct LayoutCase {
@@ -62,6 +39,10 @@ struct LayoutCase {
   int width, height;
   uint32_t fileBits, rowSize, entries, offBits, fileSize;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.displayBits << "-bit display, " << c.width << "x" << c.height;
+}
 
 class BmpLayout : public test::DesktopTest,
                   public ::testing::WithParamInterface<LayoutCase> {};
@@ -98,7 +79,7 @@ TEST_P(BmpLayout, HeaderColourTableAndPixelsAreExact) {
   // Top row last in the file, bottom row first: checked at every pixel.
   for (int y = 0; y < c.height; ++y) {
     for (int x = 0; x < c.width; ++x) {
-      ASSERT_EQ(FilePixel(file, x, y), fake::DisplayColor(Pattern(3 + x, 5 + y)))
+      ASSERT_EQ(support::BmpPixel(file, x, y), fake::DisplayColor(Pattern(3 + x, 5 + y)))
           << "pixel " << x << "," << y;
     }
   }
@@ -122,19 +103,15 @@ TEST_F(CaptureTest, AreaPartlyOffScreenKeepsItsOnScreenPixels) {
   fake::SetDisplay(100, 80, 32);
   fake::FillScreen(Pattern);
   RECT area = {-10, 70, 20, 90};  // 10 columns left of and 10 rows below the screen
-  HBITMAP bitmap = nullptr;
-  std::string printed = test::Output([&] { CaptureScreenArea(area, bitmap); });
+  std::string printed = test::Output(
+      [&] { EXPECT_TRUE(CaptureAreaToFile(area, "part.bmp", ImageFormat::kBmp)); });
   EXPECT_EQ(printed, "");
-  CxImage image;
-  ASSERT_TRUE(image.CreateFromHBITMAP(bitmap));
-  ASSERT_TRUE(image.Save("part.bmp", kImageFormatBmp));
-  DeleteObject(bitmap);
   std::string file = test::ReadFile("part.bmp");
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 30; ++x) {
       bool onScreen = x >= 10 && y < 10;
       uint32_t expected = onScreen ? Pattern(x - 10, 70 + y) : 0;
-      ASSERT_EQ(FilePixel(file, x, y), expected) << x << "," << y;
+      ASSERT_EQ(support::BmpPixel(file, x, y), expected) << x << "," << y;
     }
   }
 }
@@ -149,6 +126,8 @@ TEST_F(CaptureTest, AreaWhollyOffScreenIsBlack) {
 
 TEST_F(CaptureTest, EmptyOrInvertedAreaWritesNothing) {
   for (auto area : {RECT{10, 10, 10, 30}, RECT{50, 10, 20, 30}, RECT{10, 40, 30, 20}}) {
+    SCOPED_TRACE("area " + std::to_string(area.left) + "," + std::to_string(area.top) + " to " +
+                 std::to_string(area.right) + "," + std::to_string(area.bottom));
     fake::Reset();
     std::string printed;
     std::string file = CaptureArea(area.left, area.top, area.right, area.bottom, &printed);
@@ -160,18 +139,21 @@ TEST_F(CaptureTest, EmptyOrInvertedAreaWritesNothing) {
 }
 
 TEST_F(CaptureTest, SizingRefusesBlocksBeyond32Bits) {
-  CxImage image;
+  DibImage image;
   // 24 bits: 65536 x 21845 rows of 196608 bytes is 4,294,901,760 bytes of
   // pixels; with the headers the file would pass 4 GiB.
-  EXPECT_FALSE(image.Create(65536, 21846, 24));
-  EXPECT_FALSE(image.IsValid());
-  EXPECT_FALSE(image.Create(0, 10, 24));
-  EXPECT_FALSE(image.Create(10, 0, 24));
-  ASSERT_TRUE(image.Create(3, 2, 32));
-  EXPECT_EQ(image.Header().biBitCount, 24);
-  EXPECT_EQ(image.BlockSize(), 40u + 12 * 2);
+  EXPECT_FALSE(image.Size(65536, 21846, 24));
+  EXPECT_EQ(image.View().pixels, nullptr);
+  EXPECT_FALSE(image.Size(0, 10, 24));
+  EXPECT_FALSE(image.Size(10, 0, 24));
+  ASSERT_TRUE(image.Size(3, 2, 32));
+  const DibView view = image.View();
+  EXPECT_EQ(view.header.biBitCount, 24);
+  EXPECT_EQ(view.header.biClrUsed, 0u);
+  EXPECT_EQ(view.rowSize, 12u);
+  EXPECT_EQ(view.header.biSizeImage, 12u * 2);
   // Sizing leaves black pixels behind, not leftover memory.
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(image.Pixels()), 24), std::string(24, '\0'));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.pixels), 24), std::string(24, '\0'));
 }
 
 TEST_F(CaptureTest, SavingReplacesAnExistingFileWhole) {
@@ -185,7 +167,7 @@ TEST_F(CaptureTest, SavingReplacesAnExistingFileWhole) {
   }
   std::string file = CaptureArea(0, 0, 2, 2);
   EXPECT_EQ(file.size(), 54u + 8 * 2);
-  EXPECT_EQ(FilePixel(file, 1, 1), 0x102030u);
+  EXPECT_EQ(support::BmpPixel(file, 1, 1), 0x102030u);
   EXPECT_EQ(test::ListFolder(), std::vector<std::string>{"screen.bmp"});
 }
 
@@ -196,6 +178,8 @@ struct FailureCase {
   const char* printed;
   enum { kNoFile, kBlackFile, kUnpaintedFile, kOldFileKept } outcome;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.call << " failing"; }
 
 class FailingCall : public test::DesktopTest,
                     public ::testing::WithParamInterface<FailureCase> {};
@@ -226,7 +210,7 @@ TEST_P(FailingCall, PrintsItsMessagesAndLeaksNothing) {
       // The bitmap as it was made: nothing was drawn into it.
       ASSERT_EQ(file.size(), 54u + 12 * 2);
       for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(FilePixel(file, x, y), fake::UnpaintedColor());
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(support::BmpPixel(file, x, y), fake::UnpaintedColor());
       }
       break;
   }
@@ -266,12 +250,12 @@ TEST_F(CaptureTest, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 TEST_F(CaptureTest, TemporaryFileIsNamedAfterItsTargetWhileThePathLimitAllows) {
-  CxImage image;
-  ASSERT_TRUE(image.Create(2, 2, 24));
+  DibImage image;
+  ASSERT_TRUE(image.Size(2, 2, 24));
   std::string shortName = "shot.bmp";
   std::string longName = std::string(250, 'n') + ".bmp";  // plus ".4242.tmp" is past 259
-  ASSERT_TRUE(image.Save(shortName.c_str(), kImageFormatBmp));
-  ASSERT_TRUE(image.Save(longName.c_str(), kImageFormatBmp));
+  ASSERT_TRUE(SaveImage(image.View(), ImageFormat::kBmp, shortName.c_str()));
+  ASSERT_TRUE(SaveImage(image.View(), ImageFormat::kBmp, longName.c_str()));
   std::vector<std::string> created;
   for (const std::string& call : fake::JournalOf("CreateFileA")) {
     created.push_back(call.substr(strlen("CreateFileA "), call.find(' ', 12) - 12));
@@ -283,9 +267,8 @@ TEST_F(CaptureTest, TemporaryFileIsNamedAfterItsTargetWhileThePathLimitAllows) {
 TEST_F(CaptureTest, FolderThatDoesNotExistWritesNothingAndSaysNothing) {
   RunSettings settings;
   strcpy(settings.outputName, "missing/shot");
-  CxImage image;
   test::Args args{};
-  EXPECT_EQ(test::Output([&] { CaptureRun(args.argv(), settings, image); }), "");
+  EXPECT_EQ(test::Output([&] { CaptureRun(args.argv(), settings); }), "");
   EXPECT_TRUE(test::ListFolder().empty());
 }
 

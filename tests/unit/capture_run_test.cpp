@@ -1,6 +1,7 @@
 // The capture run: output name and format, the target, the coordinate rule,
 // the timer with its numbered files, and the run's messages.
 #include <cstring>
+#include <type_traits>
 
 #include "cli/capture_run.h"
 #include "cli/entry.h"
@@ -10,6 +11,12 @@ namespace {
 
 using test::Le32;
 
+// The fake ends an interrupted run by jumping out of its pause, as Ctrl+C
+// ends the process: nothing on the way may need its destructor. The run's
+// settings are the one object alive across the pauses.
+static_assert(std::is_trivially_destructible<RunSettings>::value,
+              "an interrupted run skips the settings' destructor");
+
 struct RunResult {
   std::string printed;
   std::vector<std::string> files;
@@ -18,14 +25,13 @@ struct RunResult {
 // Runs the capture with the given settings; a timer run is stopped, as by
 // Ctrl+C, at its `pauses`-th pause.
 RunResult CaptureWith(RunSettings& settings, test::Args& args, int pauses = 0) {
-  CxImage image;
   RunResult run;
   run.printed = test::Output([&] {
     if (pauses == 0) {
-      CaptureRun(args.argv(), settings, image);
+      CaptureRun(args.argv(), settings);
     } else {
       EXPECT_TRUE(fake::RunUntilInterrupted(
-          [&] { CaptureRun(args.argv(), settings, image); }, pauses));
+          [&] { CaptureRun(args.argv(), settings); }, pauses));
     }
   });
   run.files = test::ListFolder();
@@ -52,6 +58,11 @@ struct NameCase {
   std::vector<std::string> files;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << "'" << c.outputName << "'" << (c.jpegSwitch ? " -j" : "") << " every "
+      << c.intervalMs << " ms";
+}
+
 class OutputName : public test::DesktopTest,
                    public ::testing::WithParamInterface<NameCase> {};
 
@@ -67,6 +78,7 @@ TEST_P(OutputName, ExtensionAndFormat) {
   EXPECT_EQ(run.printed, c.printed);
   EXPECT_EQ(run.files, c.files);
   for (const std::string& name : run.files) {
+    SCOPED_TRACE(name);
     std::string bytes = test::ReadFile(name);
     bool jpeg = name.size() > 4 && name.substr(name.size() - 4) != ".bmp";
     if (jpeg) {
@@ -115,6 +127,8 @@ TEST_F(NameLength, NamesThatWouldNotFitAreRefused) {
       {std::string(245, 'n') + ".jpeg", 1000, true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.name.size()) + " characters, every " +
+                 std::to_string(c.intervalMs) + " ms");
     RunSettings settings;
     strcpy(settings.outputName, c.name.c_str());
     settings.intervalMs = c.intervalMs;

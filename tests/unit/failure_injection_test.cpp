@@ -9,7 +9,7 @@
 #include <set>
 
 #include "cli/entry.h"
-#include "output_rules.h"
+#include "support/output_rules.h"
 #include "test_support.h"
 
 namespace {
@@ -38,6 +38,18 @@ struct Scenario {
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
+
+const std::vector<Scenario> kScenarios = {
+    {"Desktop", {}, 0, rules::Outcome::kCapture, true},
+    {"MaximisedWindowByName", {"-m", "editor"}, 0, rules::Outcome::kCapture, true},
+    {"TimerOfThreeCycles", {"-t", "1"}, 6, rules::Outcome::kCapture, true},
+    {"JpegArea", {"-o", "shot.jpg", "2", "2", "12", "9"}, 0, rules::Outcome::kCapture, true},
+    {"FullDisk", {}, 0, rules::Outcome::kCapture, true, 100},
+    {"List", {"-l"}, 0, rules::Outcome::kList, false},
+    {"Info", {"-i", "editor"}, 0, rules::Outcome::kReport, false},
+    // "-s" prints nothing, which reads as a capture that went well.
+    {"ShowMinimisedMaximised", {"-m", "-s", "mail"}, 0, rules::Outcome::kCapture, false},
+};
 
 // A console in front, a window to capture, a minimised and a hidden one.
 void SetUpDesktop(const Scenario& scenario) {
@@ -108,17 +120,13 @@ class FailureInjection : public test::DesktopTest,
     EXPECT_EQ(printed.timer, scenario.stopAtPause != 0);
   }
 
-  // Release calls that fail keep their object, and a memory context kept so
-  // keeps the bitmap selected into it; nothing else stays.
+  // Only what the failing call explains stays, and a failing release does
+  // keep its object.
   void CheckLedger(const std::string& call) {
-    const bool contextKept = call == "DeleteDC" || call == "ReleaseDC";
-    EXPECT_EQ(fake::LiveDeviceContexts(), contextKept ? 1 : 0);
-    if (call == "DeleteObject") {
-      EXPECT_EQ(fake::LiveBitmaps(), 1);
-    } else {
-      EXPECT_LE(fake::LiveBitmaps(), call == "DeleteDC" ? 1 : 0);
-    }
-    EXPECT_EQ(fake::OpenFiles(), 0);
+    const rules::Ledger left = {fake::LiveDeviceContexts(), fake::LiveBitmaps(), fake::OpenFiles()};
+    EXPECT_EQ(rules::LedgerProblem(left, call, false), "");
+    if (call == "DeleteDC" || call == "ReleaseDC") { EXPECT_EQ(left.deviceContexts, 1); }
+    if (call == "DeleteObject") { EXPECT_EQ(left.bitmaps, 1); }
   }
 
   // The files of the clean run were there before: each is still there,
@@ -151,11 +159,7 @@ TEST_P(FailureInjection, EveryCallFailingAtEachPlace) {
       SCOPED_TRACE(call + " failing at its call " + std::to_string(nth) + " of " +
                    std::to_string(counts[call]));
       EmptyFolder();
-      for (const auto& file : clean.files) {
-        FILE* out = fopen(file.first.c_str(), "wb");
-        fwrite(file.second.data(), 1, file.second.size(), out);
-        fclose(out);
-      }
+      for (const auto& file : clean.files) ASSERT_TRUE(support::WriteFile(file.first, file.second));
       SetUpDesktop(scenario);
       fake::FailCall(call, nth);
       const RunResult run = RunWhole(scenario);
@@ -171,19 +175,7 @@ TEST_P(FailureInjection, EveryCallFailingAtEachPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, FailureInjection,
-    ::testing::Values(
-        Scenario{"Desktop", {}, 0, rules::Outcome::kCapture, true},
-        Scenario{"MaximisedWindowByName", {"-m", "editor"}, 0, rules::Outcome::kCapture, true},
-        Scenario{"TimerOfThreeCycles", {"-t", "1"}, 6, rules::Outcome::kCapture, true},
-        Scenario{"JpegArea", {"-o", "shot.jpg", "2", "2", "12", "9"}, 0,
-                 rules::Outcome::kCapture, true},
-        Scenario{"FullDisk", {}, 0, rules::Outcome::kCapture, true, 100},
-        Scenario{"List", {"-l"}, 0, rules::Outcome::kList, false},
-        Scenario{"Info", {"-i", "editor"}, 0, rules::Outcome::kReport, false},
-        // "-s" prints nothing, which reads as a capture that went well.
-        Scenario{"ShowMinimisedMaximised", {"-m", "-s", "mail"}, 0, rules::Outcome::kCapture,
-                 false}),
+    Runs, FailureInjection, ::testing::ValuesIn(kScenarios),
     [](const ::testing::TestParamInfo<Scenario>& param) { return param.param.name; });
 
 // The table reaches every call of the platform layer: a call added to it
@@ -192,14 +184,7 @@ using FailureInjectionTable = test::DesktopTest;
 
 TEST_F(FailureInjectionTable, EveryCallIsMadeByOneOfTheRuns) {
   std::set<std::string> made;
-  for (const Scenario& scenario : {Scenario{"", {}, 0, rules::Outcome::kCapture, true},
-                                   Scenario{"", {"-m", "editor"}, 0, rules::Outcome::kCapture, true},
-                                   Scenario{"", {"-o", "shot.jpg", "2", "2", "12", "9"}, 0,
-                                            rules::Outcome::kCapture, true},
-                                   Scenario{"", {}, 0, rules::Outcome::kCapture, true, 100},
-                                   Scenario{"", {"-l"}, 0, rules::Outcome::kList, false},
-                                   Scenario{"", {"-m", "-s", "mail"}, 0,
-                                            rules::Outcome::kCapture, false}}) {
+  for (const Scenario& scenario : kScenarios) {
     SetUpDesktop(scenario);
     RunWhole(scenario);
     EmptyFolder();

@@ -2,6 +2,7 @@
 // GDI, its files and its journal, so these check them against what Windows
 // (and Wine) do.
 #include "platform/fake/fake_desktop.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -513,8 +514,7 @@ class FailureInjectionTest : public FakeDesktopTest {
  protected:
   void SetUp() override {
     FakeDesktopTest::SetUp();
-    char folderTemplate[] = "/tmp/fake_desktop_test_XXXXXX";
-    folder = mkdtemp(folderTemplate);
+    folder = support::MakeTempFolder("fake_desktop_test_");
     path = folder + "/file";
   }
 
@@ -537,8 +537,7 @@ class FailureInjectionTest : public FakeDesktopTest {
   }
   void TearDown() override {
     fake::Reset();
-    std::string command = "rm -rf '" + folder + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
+    EXPECT_TRUE(support::RemoveTree(folder));
   }
 
   std::vector<FailureCase> Cases();
@@ -724,13 +723,11 @@ class FakeFilesTest : public FakeDesktopTest {
  protected:
   void SetUp() override {
     FakeDesktopTest::SetUp();
-    char folderTemplate[] = "/tmp/fake_files_test_XXXXXX";
-    folder_ = mkdtemp(folderTemplate);
+    folder_ = support::MakeTempFolder("fake_files_test_");
   }
   void TearDown() override {
     fake::Reset();
-    std::string command = "rm -rf '" + folder_ + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
+    EXPECT_TRUE(support::RemoveTree(folder_));
   }
   std::string At(const char* name) const { return folder_ + "/" + name; }
   HANDLE Create(const char* name, DWORD disposition, DWORD share = 0) {

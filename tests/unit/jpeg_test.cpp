@@ -11,6 +11,7 @@
 
 #include "capture/image.h"
 #include "capture/jpeg.h"
+#include "capture/save.h"
 #include "test_support.h"
 
 namespace {
@@ -51,14 +52,31 @@ class Noise {
   uint32_t state_;
 };
 
-// Fills the whole block after its header: colour table, pixels and padding.
-void FillImage(CxImage& image, uint32_t seed) {
-  Noise noise(seed);
-  uint8_t* block = image.Block();
-  for (uint32_t i = sizeof(BITMAPINFOHEADER); i < image.BlockSize(); ++i) {
-    block[i] = noise.Next();
+// A DIB of noise that the test owns, laid out as sizing lays out an image:
+// colour table, pixels and row padding alike come from the noise.
+class NoiseDib {
+ public:
+  NoiseDib(uint32_t bits, int32_t width, int32_t height, uint32_t seed) {
+    const uint32_t entries = bits == 24 ? 0 : 1u << bits;
+    rowSize_ = (bits * static_cast<uint32_t>(width) + 31) / 32 * 4;
+    header_ = {40, width, height, 1, static_cast<WORD>(bits), BI_RGB,
+               rowSize_ * static_cast<uint32_t>(height), 3780, 3780, entries, 0};
+    Noise noise(seed);
+    table_.resize(entries);
+    for (RGBQUAD& entry : table_) {
+      entry = {noise.Next(), noise.Next(), noise.Next(), noise.Next()};
+    }
+    pixels_.resize(header_.biSizeImage);
+    for (uint8_t& byte : pixels_) byte = noise.Next();
   }
-}
+  DibView View() const { return {header_, table_.data(), pixels_.data(), rowSize_}; }
+
+ private:
+  BITMAPINFOHEADER header_;
+  std::vector<RGBQUAD> table_;
+  std::vector<uint8_t> pixels_;
+  uint32_t rowSize_;
+};
 
 void PutLe(std::string& bytes, uint32_t value, int size) {
   for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
@@ -72,17 +90,20 @@ std::string FileHeader(uint32_t fileSize, uint32_t offBits) {
   return header;
 }
 
-// The BMP file of the image, as the BMP save lays it out.
-std::string BmpOf(const CxImage& image) {
-  std::string file = FileHeader(14 + image.BlockSize(), 54 + 4 * image.ColorEntries());
-  file.append(reinterpret_cast<const char*>(image.Block()), image.BlockSize());
+// The BMP file of the view, laid out here by hand.
+std::string BmpOf(const DibView& dib) {
+  const uint32_t table = 4 * dib.header.biClrUsed;
+  std::string file = FileHeader(54 + table + dib.header.biSizeImage, 54 + table);
+  file.append(reinterpret_cast<const char*>(&dib.header), sizeof dib.header);
+  file.append(reinterpret_cast<const char*>(dib.colorTable), table);
+  file.append(reinterpret_cast<const char*>(dib.pixels), dib.header.biSizeImage);
   return file;
 }
 
 // cjpeg reads no 1- or 4-bit BMP, so those go to it as the same picture at
 // 8 bits: the colour table padded to 256 entries, one index a byte.
-std::string Bmp8Of(const CxImage& image) {
-  const BITMAPINFOHEADER& header = image.Header();
+std::string Bmp8Of(const DibView& dib) {
+  const BITMAPINFOHEADER& header = dib.header;
   uint32_t width = static_cast<uint32_t>(header.biWidth);
   uint32_t height = static_cast<uint32_t>(header.biHeight);
   uint32_t bits = header.biBitCount;
@@ -94,11 +115,11 @@ std::string Bmp8Of(const CxImage& image) {
   PutLe(file, 1, 2);
   PutLe(file, 8, 2);
   for (uint32_t value : {0u, rowSize * height, 3780u, 3780u, 256u, 0u}) PutLe(file, value, 4);
-  std::string table(reinterpret_cast<const char*>(image.ColorTable()), 4 * image.ColorEntries());
+  std::string table(reinterpret_cast<const char*>(dib.colorTable), 4 * header.biClrUsed);
   table.resize(1024, '\0');
   file += table;
   for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* row = image.Pixels() + y * image.RowSize();
+    const uint8_t* row = dib.pixels + y * dib.rowSize;
     std::string out(rowSize, '\0');
     for (uint32_t x = 0; x < width; ++x) {
       uint32_t bit = x * bits;
@@ -110,8 +131,8 @@ std::string Bmp8Of(const CxImage& image) {
 }
 
 // What `cjpeg -quality 90` makes of the image's BMP; "" if it fails.
-std::string CjpegOf(const CxImage& image) {
-  std::string bmp = image.Header().biBitCount < 8 ? Bmp8Of(image) : BmpOf(image);
+std::string CjpegOf(const DibView& dib) {
+  std::string bmp = dib.header.biBitCount < 8 ? Bmp8Of(dib) : BmpOf(dib);
   FILE* file = fopen("reference.bmp", "wb");
   if (file == nullptr) return "";
   fwrite(bmp.data(), 1, bmp.size(), file);
@@ -120,7 +141,7 @@ std::string CjpegOf(const CxImage& image) {
   return test::ReadFile("reference.jpg");
 }
 
-std::string Bytes(const JpegData& data) {
+std::string Bytes(const EncodedFile& data) {
   return std::string(reinterpret_cast<const char*>(data.bytes), data.size);
 }
 
@@ -130,26 +151,28 @@ struct JpegCase {
   int32_t height;
 };
 
+void PrintTo(const JpegCase& c, std::ostream* os) {
+  *os << c.bits << "-bit " << c.width << "x" << c.height;
+}
+
 class JpegMatchesCjpeg : public test::DesktopTest,
                          public ::testing::WithParamInterface<JpegCase> {};
 
 TEST_P(JpegMatchesCjpeg, DecodesToTheSamePixels) {
   const JpegCase& c = GetParam();
-  CxImage image;
-  ASSERT_TRUE(image.Create(c.width, c.height, c.bits));
-  FillImage(image, c.bits * 7919u + static_cast<uint32_t>(c.width));
+  const NoiseDib dib(c.bits, c.width, c.height, c.bits * 7919u + static_cast<uint32_t>(c.width));
 
-  JpegData data;
-  ASSERT_TRUE(EncodeJpeg(image, 90, data));
+  EncodedFile data;
+  ASSERT_TRUE(EncodeJpeg(dib.View(), 90, data));
   std::string ours = Bytes(data);
-  FreeJpeg(data);
+  FreeEncoded(data);
   EXPECT_EQ(data.bytes, nullptr);
 
   ASSERT_GE(ours.size(), 11u);
   EXPECT_EQ(ours.substr(0, 4), std::string("\xFF\xD8\xFF\xE0", 4));
   EXPECT_EQ(ours.substr(6, 5), std::string("JFIF\0", 5));
 
-  std::string reference = CjpegOf(image);
+  std::string reference = CjpegOf(dib.View());
   ASSERT_FALSE(reference.empty()) << "cjpeg (libjpeg-turbo-progs) did not run";
   Decoded mine;
   Decoded theirs;
@@ -177,45 +200,41 @@ INSTANTIATE_TEST_SUITE_P(
 // The same picture encoded twice at different qualities: the setting is
 // really applied, not fixed inside the encoder.
 TEST(Jpeg, QualityIsApplied) {
-  CxImage image;
-  ASSERT_TRUE(image.Create(64, 48, 24));
-  FillImage(image, 42);
-  JpegData high;
-  JpegData low;
-  ASSERT_TRUE(EncodeJpeg(image, 90, high));
-  ASSERT_TRUE(EncodeJpeg(image, 20, low));
+  const NoiseDib dib(24, 64, 48, 42);
+  EncodedFile high;
+  EncodedFile low;
+  ASSERT_TRUE(EncodeJpeg(dib.View(), 90, high));
+  ASSERT_TRUE(EncodeJpeg(dib.View(), 20, low));
   EXPECT_LT(low.size, high.size);
-  FreeJpeg(high);
-  FreeJpeg(low);
+  FreeEncoded(high);
+  FreeEncoded(low);
 }
 
 TEST(Jpeg, EmptyImageGivesNoBytes) {
-  CxImage image;
-  JpegData data;
+  DibImage image;
+  EncodedFile data;
   data.size = 123;
-  EXPECT_FALSE(EncodeJpeg(image, 90, data));
+  EXPECT_FALSE(EncodeJpeg(image.View(), 90, data));
   EXPECT_EQ(data.bytes, nullptr);
   EXPECT_EQ(data.size, 0u);
 
-  ASSERT_TRUE(image.Create(5, 5, 24));
-  image.Destroy();
-  EXPECT_FALSE(EncodeJpeg(image, 90, data));
+  ASSERT_TRUE(image.Size(5, 5, 24));
+  EXPECT_FALSE(image.Size(0, 5, 24));  // empties the image
+  EXPECT_FALSE(EncodeJpeg(image.View(), 90, data));
   EXPECT_EQ(data.bytes, nullptr);
-  FreeJpeg(data);
+  FreeEncoded(data);
 }
 
 class JpegSave : public test::DesktopTest {};
 
 TEST_F(JpegSave, WritesTheEncodedBytes) {
-  CxImage image;
-  ASSERT_TRUE(image.Create(33, 17, 8));
-  FillImage(image, 7);
-  JpegData data;
-  ASSERT_TRUE(EncodeJpeg(image, 90, data));
+  const NoiseDib dib(8, 33, 17, 7);
+  EncodedFile data;
+  ASSERT_TRUE(EncodeJpeg(dib.View(), 90, data));
   std::string expected = Bytes(data);
-  FreeJpeg(data);
+  FreeEncoded(data);
 
-  ASSERT_TRUE(image.Save("shot.jpg", kImageFormatJpeg));
+  ASSERT_TRUE(SaveImage(dib.View(), ImageFormat::kJpeg, "shot.jpg"));
   EXPECT_EQ(test::ReadFile("shot.jpg"), expected);
 }
 
@@ -224,8 +243,8 @@ TEST_F(JpegSave, EmptyImageLeavesExistingFileAlone) {
   ASSERT_NE(file, nullptr);
   fputs("old", file);
   fclose(file);
-  CxImage image;
-  EXPECT_FALSE(image.Save("shot.jpg", kImageFormatJpeg));
+  DibImage image;
+  EXPECT_FALSE(SaveImage(image.View(), ImageFormat::kJpeg, "shot.jpg"));
   EXPECT_EQ(test::ReadFile("shot.jpg"), "old");
   EXPECT_EQ(test::ListFolder(), std::vector<std::string>{"shot.jpg"});
 }

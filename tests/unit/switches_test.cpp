@@ -187,6 +187,11 @@ struct InfoCase {
   const char* report;
 };
 
+void PrintTo(const InfoCase& c, std::ostream* os) {
+  *os << "pixnab";
+  for (const std::string& arg : c.args) *os << " '" << arg << "'";
+}
+
 class Info : public Switches, public ::testing::WithParamInterface<InfoCase> {};
 
 TEST_P(Info, ReportsTheNamedWindowOrTheDesktop) {

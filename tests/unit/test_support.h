@@ -1,6 +1,7 @@
-// Shared fixtures of the unit tests: a fresh fake desktop and an empty
-// working folder per test, writable argument lists, captured output and a
-// reader for the files the program writes.
+// Fixtures of the unit tests: a fresh fake desktop and an empty working
+// folder per test, writable argument lists and the golden texts; the
+// readers and redirections shared with the other suites are in
+// tests/support/.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include "platform/fake/fake_desktop.h"
+#include "support/bmp.h"
+#include "support/files.h"
+#include "support/redirect.h"
 
 namespace test {
 
@@ -30,22 +34,12 @@ class Args {
 };
 
 // Runs fn and returns what it printed on standard output.
-std::string Output(const std::function<void()>& fn);
+inline std::string Output(const std::function<void()>& fn) { return support::StdoutOf(fn); }
+using support::StdinFrom;
 
-// Makes standard input read `text` (then end of input) until destroyed.
-class StdinFrom {
- public:
-  explicit StdinFrom(const std::string& text);
-  ~StdinFrom();
-
- private:
-  int saved_;
-};
-
-std::string ReadFile(const std::string& path);
-bool FileExists(const std::string& path);
-// The names in the current folder, sorted.
-std::vector<std::string> ListFolder(const std::string& path = ".");
+using support::FileExists;
+using support::ListFolder;
+using support::ReadFile;
 std::string Golden(const std::string& name);
 
 // Journal entries of ShowWindow restoring or maximising the window `id`.
@@ -56,8 +50,8 @@ inline std::string Maximizes(const std::string& id) {
   return "ShowWindow " + id + " " + std::to_string(SW_SHOWMAXIMIZED);
 }
 
-uint32_t Le32(const std::string& bytes, size_t offset);
-uint16_t Le16(const std::string& bytes, size_t offset);
+using support::Le16;
+using support::Le32;
 
 // Every test starts on a fresh fake desktop, inside a new empty folder.
 class DesktopTest : public ::testing::Test {

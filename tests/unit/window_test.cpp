@@ -52,7 +52,8 @@ TEST_F(WindowTest, TitleSearchFindsExactlyOneWindowOtherThanTheForeground) {
       {"report - editorx", nullptr},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Find(c.pattern), c.expected ? this->*c.expected : nullptr) << c.pattern;
+    SCOPED_TRACE(std::string("pattern '") + c.pattern + "'");
+    EXPECT_EQ(Find(c.pattern), c.expected ? this->*c.expected : nullptr);
   }
 }
 
@@ -117,24 +118,22 @@ TEST_F(WindowTest, ActivationRestoresActivatesMaximisesAndPauses) {
   struct Case {
     HWND WindowTest::*window;
     bool maximize;
-    std::vector<std::string> shows;
+    std::vector<int> shows;  // the ShowWindow commands, in order
     std::vector<DWORD> pauses;
   } cases[] = {
       {&WindowTest::editor, false, {}, {20}},
-      {&WindowTest::editor, true, {"3"}, {50, 20}},
-      {&WindowTest::text, false, {"1"}, {50, 20}},
-      {&WindowTest::text, true, {"1", "3"}, {50, 50, 20}},
+      {&WindowTest::editor, true, {SW_SHOWMAXIMIZED}, {50, 20}},
+      {&WindowTest::text, false, {SW_SHOWNORMAL}, {50, 20}},
+      {&WindowTest::text, true, {SW_SHOWNORMAL, SW_SHOWMAXIMIZED}, {50, 50, 20}},
   };
   for (const Case& c : cases) {
     BuildScene();
     HWND window = this->*c.window;
+    SCOPED_TRACE(fake::WindowModel(window)->title + (c.maximize ? ", maximised" : ""));
     ActivateWindow(window, c.maximize);
     std::vector<std::string> shows;
-    for (const std::string& call : fake::JournalOf("ShowWindow")) {
-      EXPECT_EQ(call.rfind("ShowWindow " + Id(window) + " ", 0), 0u);
-      shows.push_back(call.substr(call.rfind(' ') + 1));
-    }
-    EXPECT_EQ(shows, c.shows);
+    for (int command : c.shows) shows.push_back("ShowWindow " + Id(window) + " " + std::to_string(command));
+    EXPECT_EQ(fake::JournalOf("ShowWindow"), shows);
     EXPECT_EQ(fake::Pauses(), c.pauses);
     EXPECT_EQ(fake::Foreground(), window);
     EXPECT_EQ(fake::ZOrder().front(), window);
@@ -163,6 +162,7 @@ TEST_F(WindowTest, GeometryReport) {
       {{-32000, 5, -31000, 6}, "\nLeft-Top Coordinates: -32000, 5\nWidth : 1000\nHeight: 1\n"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
     HWND window = fake::AddWindow("geometry").Rect(c.rect.left, c.rect.top, c.rect.right,
                                                    c.rect.bottom);
     RECT rect;
@@ -199,9 +199,10 @@ TEST_F(WindowTest, ListMatchesItsGoldenFiles) {
       {"no such window", "list_none.txt"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
     std::vector<char> filter(c.filter, c.filter + strlen(c.filter) + 1);
     std::string listed = test::Output([&] { ListWindows(filter.data()); });
-    EXPECT_EQ(listed, test::Golden(c.golden)) << c.golden;
+    EXPECT_EQ(listed, test::Golden(c.golden));
   }
   // Without a foreground window nothing is marked, and every window is
   // still listed.

@@ -175,7 +175,9 @@ void OnSleep(std::function<void(int pauseNumber)> hook);
 
 // Runs `run`, and ends it at the given pause, as Ctrl+C ends the process:
 // the Sleep never returns and the frames of `run` are abandoned without
-// unwinding (the program's frames hold nothing that needs it). Returns true
+// unwinding. That is well-defined only while no frame between `run` and the
+// pause holds an object with a destructor: the program keeps the picture's
+// objects inside the capture call, which never pauses. Returns true
 // when it was interrupted, false when `run` returned by itself.
 bool RunUntilInterrupted(const std::function<void()>& run, int pauses);
 

@@ -1,14 +1,17 @@
 // What a whole run may leave behind, as the fuzz target (fuzz/) and the
 // failure-injection tests check it after every run: its output is exactly
-// one message, one action's text or one capture run's lines, and every file
-// in the folder is a complete image.
+// one message, one action's text or one capture run's lines, every file in
+// the folder is a complete image, and no GDI object or file handle stays
+// but one whose release was made to fail.
 //
-// Header-only and free of GoogleTest, so that both can use it.
+// Free of GoogleTest, so that both can use it.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "bmp.h"
 
 namespace rules {
 
@@ -168,12 +171,6 @@ inline bool EndsWith(const std::string& text, const char* tail) {
   return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
-inline uint32_t Le(const std::string& bytes, size_t offset, int size) {
-  uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[offset + i]);
-  return value;
-}
-
 // "" when the file is a complete BMP or JPEG file whose name says so, else
 // what is wrong with it.
 inline std::string ImageFileProblem(const std::string& name, const std::string& bytes) {
@@ -185,10 +182,12 @@ inline std::string ImageFileProblem(const std::string& name, const std::string& 
   }
   if (!EndsWith(name, ".bmp")) return "not an image file name";
   if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return "not a BMP file";
-  const uint32_t bits = Le(bytes, 28, 2);
-  const uint32_t entries = Le(bytes, 46, 4);
-  const int32_t width = static_cast<int32_t>(Le(bytes, 18, 4));
-  const int32_t height = static_cast<int32_t>(Le(bytes, 22, 4));
+  using support::Le16;
+  using support::Le32;
+  const uint32_t bits = Le16(bytes, 28);
+  const uint32_t entries = Le32(bytes, 46);
+  const int32_t width = static_cast<int32_t>(Le32(bytes, 18));
+  const int32_t height = static_cast<int32_t>(Le32(bytes, 22));
   if ((bits != 1 && bits != 4 && bits != 8 && bits != 24) ||
       entries != (bits == 24 ? 0u : 1u << bits) || width <= 0 || height <= 0) {
     return "BMP header has a wrong depth, colour table or size";
@@ -196,10 +195,34 @@ inline std::string ImageFileProblem(const std::string& name, const std::string& 
   const uint64_t rowSize = (uint64_t{bits} * static_cast<uint32_t>(width) + 31) / 32 * 4;
   const uint64_t pixels = rowSize * static_cast<uint32_t>(height);
   const uint64_t offBits = 54 + 4 * uint64_t{entries};
-  if (Le(bytes, 10, 4) != offBits || Le(bytes, 34, 4) != pixels ||
-      Le(bytes, 2, 4) != offBits + pixels || bytes.size() != offBits + pixels) {
+  if (Le32(bytes, 10) != offBits || Le32(bytes, 34) != pixels ||
+      Le32(bytes, 2) != offBits + pixels || bytes.size() != offBits + pixels) {
     return "BMP file is not as long as its header says";
   }
+  return "";
+}
+
+// The objects a run left, from the fake desktop's ledger.
+struct Ledger {
+  int deviceContexts = 0;
+  int bitmaps = 0;
+  int openFiles = 0;
+};
+
+// "" when the run left only what its failing call explains, else what
+// stayed. A release call made to fail keeps its object alive (every one of
+// them when `everyCall` fails, else one), and a memory context kept so keeps
+// its selected bitmap; nothing else may stay, and no file stays open.
+inline std::string LedgerProblem(const Ledger& left, const std::string& failedCall,
+                                 bool everyCall) {
+  const int kept = everyCall ? INT32_MAX : 1;
+  const bool contextKept = failedCall == "DeleteDC" || failedCall == "ReleaseDC";
+  const bool bitmapKept = failedCall == "DeleteObject" || failedCall == "DeleteDC";
+  if (left.deviceContexts > (contextKept ? kept : 0)) {
+    return "device contexts left: " + std::to_string(left.deviceContexts);
+  }
+  if (left.bitmaps > (bitmapKept ? kept : 0)) return "bitmaps left: " + std::to_string(left.bitmaps);
+  if (left.openFiles != 0) return "file handles left open";
   return "";
 }
 

@@ -1,0 +1,10 @@
+// BMP encoding: the uncompressed file of a DIB.
+#pragma once
+
+#include "dib.h"
+#include "encoded.h"
+
+// The file header, then the view's information header, colour table and
+// rows as they are. False (and out empty) when the view has no pixels, the
+// file would pass its 32-bit size field, or there is no memory.
+bool EncodeBmp(const DibView& dib, EncodedFile& out);

@@ -1,0 +1,13 @@
+// The capture: one picture of a screen area, from the screen into a file.
+#pragma once
+
+#include "platform/platform.h"
+#include "save.h"
+
+// Copies the area of the screen into a new bitmap, converts that into an
+// image and saves it as the file at path in the format, creating and
+// freeing every GDI object on the way. Prints "Error 1 ...", "Error 2 ..."
+// or "Error 3 ..." when creating, selecting or copying the bitmap fails;
+// what could be captured is saved all the same. True when the file was
+// written.
+bool CaptureAreaToFile(const RECT& area, const char* path, ImageFormat format);
