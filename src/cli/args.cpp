@@ -1,10 +1,10 @@
 #include "args.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "messages.h"
+#include "numbers.h"
+#include "switches.h"
 #include "windows/window_lookup.h"
 
 namespace {
@@ -12,35 +12,14 @@ namespace {
 // All-digit arguments up to this value are coordinates, above it window IDs.
 constexpr int32_t kLargestCoordinate = 65000;
 
-constexpr const char* kParamSwitches[] = {
-    "-o", "-outfile", "-s", "-show", "-t", "-time",
-};
-
-constexpr const char* kPlainSwitches[] = {
-    "-e", "-exmpl", "-x", "-l", "-list", "-h", "-help",
-    "-?", "-i", "-info", "-m", "-maxi", "-j", "-jpg",
-};
-
-template <size_t N>
-bool IsInTable(const char* text, const char* const (&table)[N]) {
-  for (const char* entry : table) {
-    if (strcmp(text, entry) == 0) return true;
-  }
-  return false;
-}
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool IsCoordinate(const char* text) {
   return IsNumber(text) && ReadNumber(text) <= kLargestCoordinate;
 }
 
 bool RecordSwitch(int argc, char** argv, int32_t& j, RunSettings& settings) {
   const char* text = argv[j];
-  bool param = IsParamSwitch(text);
-  if (!param && !IsPlainSwitch(text)) {
+  const SwitchEntry* entry = FindSwitch(text);
+  if (entry == nullptr) {
     PrintMessage("Invalid switch...");
     return false;
   }
@@ -48,8 +27,9 @@ bool RecordSwitch(int argc, char** argv, int32_t& j, RunSettings& settings) {
     PrintMessage("Invalid number of switches...");
     return false;
   }
+  settings.switches[settings.switchCount] = entry;
   settings.switchArgs[settings.switchCount++] = j;
-  if (!param) return true;
+  if (!entry->takesParameter) return true;
   if (j + 1 >= argc) {
     PrintMessageQuoted("Parameter expected after ", text);
     return false;
@@ -112,33 +92,6 @@ bool RecordWindowName(int32_t j, RunSettings& settings) {
 }
 
 }  // namespace
-
-bool IsNumber(const char* text) {
-  for (; *text != '\0'; ++text) {
-    if (*text < '0' || *text > '9') return false;
-  }
-  return true;
-}
-
-// Values beyond 32 signed bits are held at the nearest end of the range,
-// never wrapped round.
-int32_t ReadNumber(const char* text) {
-  while (IsSpace(*text)) ++text;
-  bool negative = *text == '-';
-  if (*text == '+' || *text == '-') ++text;
-  int64_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 + (*text - '0');
-    if (value > INT32_MAX) value = static_cast<int64_t>(INT32_MAX) + 1;
-  }
-  if (negative) value = -value;
-  if (value > INT32_MAX) return INT32_MAX;
-  return static_cast<int32_t>(value);
-}
-
-bool IsParamSwitch(const char* text) { return IsInTable(text, kParamSwitches); }
-
-bool IsPlainSwitch(const char* text) { return IsInTable(text, kPlainSwitches); }
 
 bool ScanArguments(int argc, char** argv, RunSettings& settings) {
   for (int32_t j = 1; j < argc; ++j) {

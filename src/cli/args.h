@@ -6,13 +6,6 @@
 
 #include "run_settings.h"
 
-// False after the one message of the first broken rule.
+// False after the one message of the first broken rule. A switch is
+// recorded with its entry of the switch table (switches.h).
 bool ScanArguments(int argc, char** argv, RunSettings& settings);
-// True when every character is a decimal digit (the empty text too).
-bool IsNumber(const char* text);
-// A number as the command line writes it: leading white space, one optional
-// sign, then the digits up to the first other character; no digits read as
-// 0. An all-digit argument and a "-s" or "-t" parameter are read alike.
-int32_t ReadNumber(const char* text);
-bool IsParamSwitch(const char* text);
-bool IsPlainSwitch(const char* text);

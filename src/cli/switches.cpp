@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "args.h"
 #include "help.h"
 #include "messages.h"
+#include "numbers.h"
 #include "windows/window_list.h"
 #include "windows/window_lookup.h"
 
@@ -13,18 +13,6 @@ namespace {
 
 // The most seconds whose milliseconds still fit the 32-bit interval.
 constexpr int32_t kLongestIntervalSeconds = 4294967;
-
-// One recorded switch: its text, and its parameter for a parameter switch
-// (the argument right behind it).
-struct SwitchUse {
-  char** argv;
-  int32_t index;
-  const char* text() const { return argv[index]; }
-  char* parameter() const { return argv[index + 1]; }
-};
-
-// Each effect answers whether processing goes on with the next switch.
-using SwitchEffect = bool (*)(const SwitchUse& use, RunSettings& settings);
 
 bool SetOutputName(const SwitchUse& use, RunSettings& settings) {
   const char* name = use.parameter();
@@ -102,40 +90,40 @@ bool ShowExamples(const SwitchUse&, RunSettings&) {
   return false;
 }
 
-struct SwitchGroup {
-  const char* texts[3];  // unused entries are null
-  SwitchEffect effect;
+// "-x" passes the scan and has no effect.
+constexpr SwitchEntry kSwitches[] = {
+    {{"-o", "-outfile"}, true, SetOutputName},
+    {{"-l", "-list"}, false, ShowList},
+    {{"-s", "-show"}, true, ShowChosenWindow},
+    {{"-h", "-help", "-?"}, false, ShowHelp},
+    {{"-t", "-time"}, true, SetInterval},
+    {{"-i", "-info"}, false, ReportGeometry},
+    {{"-m", "-maxi"}, false, SetMaximize},
+    {{"-j", "-jpg"}, false, SetJpeg},
+    {{"-e", "-exmpl"}, false, ShowExamples},
+    {{"-x"}, false, nullptr},
 };
 
-// "-x" belongs to no group: it passes the scan and has no effect.
-constexpr SwitchGroup kGroups[] = {
-    {{"-o", "-outfile"}, SetOutputName},
-    {{"-l", "-list"}, ShowList},
-    {{"-s", "-show"}, ShowChosenWindow},
-    {{"-h", "-help", "-?"}, ShowHelp},
-    {{"-t", "-time"}, SetInterval},
-    {{"-i", "-info"}, ReportGeometry},
-    {{"-m", "-maxi"}, SetMaximize},
-    {{"-j", "-jpg"}, SetJpeg},
-    {{"-e", "-exmpl"}, ShowExamples},
-};
+}  // namespace
 
-const SwitchGroup* GroupOf(const char* text) {
-  for (const SwitchGroup& group : kGroups) {
-    for (const char* entry : group.texts) {
-      if (entry != nullptr && strcmp(text, entry) == 0) return &group;
+const SwitchEntry* FindSwitch(const char* text) {
+  for (const SwitchEntry& entry : kSwitches) {
+    for (const char* name : entry.texts) {
+      if (name != nullptr && strcmp(text, name) == 0) return &entry;
     }
   }
   return nullptr;
 }
 
-}  // namespace
+const SwitchEntry* SwitchTable(size_t& count) {
+  count = sizeof kSwitches / sizeof kSwitches[0];
+  return kSwitches;
+}
 
 bool ProcessSwitches(char** argv, RunSettings& settings) {
   for (uint32_t k = 0; k < settings.switchCount; ++k) {
-    SwitchUse use{argv, settings.switchArgs[k]};
-    const SwitchGroup* group = GroupOf(use.text());
-    if (group != nullptr && !group->effect(use, settings)) return false;
+    const SwitchEffect effect = settings.switches[k]->effect;
+    if (effect != nullptr && !effect({argv, settings.switchArgs[k]}, settings)) return false;
   }
   return true;
 }

@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include <map>
+
 #include "cli/args.h"
+#include "cli/numbers.h"
+#include "cli/switches.h"
 #include "test_support.h"
 #include "windows/window_lookup.h"
 
@@ -138,18 +142,60 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{{"\xB9\xB2"}, "", {}, 1, 0, {}},  // superscript digits in the ANSI code page
         ScanCase{{"+5"}, "", {}, 1, 0, {}}));
 
-TEST(SwitchTables, ExactTextsOnly) {
-  for (const char* text : {"-o", "-outfile", "-s", "-show", "-t", "-time"}) {
-    EXPECT_TRUE(IsParamSwitch(text)) << text;
-    EXPECT_FALSE(IsPlainSwitch(text)) << text;
+// The texts a user may type, and whether the argument behind is their
+// parameter: the one switch table holds exactly these, each once.
+TEST(SwitchTable, HoldsExactlyTheseTexts) {
+  const std::map<std::string, bool> expected = {
+      {"-o", true},     {"-outfile", true}, {"-s", true},     {"-show", true},
+      {"-t", true},     {"-time", true},    {"-e", false},    {"-exmpl", false},
+      {"-x", false},    {"-l", false},      {"-list", false}, {"-h", false},
+      {"-help", false}, {"-?", false},      {"-i", false},    {"-info", false},
+      {"-m", false},    {"-maxi", false},   {"-j", false},    {"-jpg", false},
+  };
+  size_t count = 0;
+  const SwitchEntry* table = SwitchTable(count);
+  std::map<std::string, bool> found;
+  for (const SwitchEntry* entry = table; entry != table + count; ++entry) {
+    for (const char* text : entry->texts) {
+      if (text == nullptr) continue;
+      EXPECT_TRUE(found.emplace(text, entry->takesParameter).second) << text << " twice";
+      EXPECT_EQ(FindSwitch(text), entry) << text;
+      // "-x" alone has no effect.
+      EXPECT_EQ(entry->effect == nullptr, std::string(text) == "-x") << text;
+    }
   }
-  for (const char* text : {"-e", "-exmpl", "-x", "-l", "-list", "-h", "-help", "-?", "-i",
-                           "-info", "-m", "-maxi", "-j", "-jpg"}) {
-    EXPECT_TRUE(IsPlainSwitch(text)) << text;
-    EXPECT_FALSE(IsParamSwitch(text)) << text;
-  }
+  EXPECT_EQ(found, expected);
   for (const char* text : {"-O", "-out", "-outfile ", "-t5", "-", "", "o", "-H", "--h", "-?x"}) {
-    EXPECT_FALSE(IsPlainSwitch(text) || IsParamSwitch(text)) << text;
+    EXPECT_EQ(FindSwitch(text), nullptr) << text;
+  }
+}
+
+// The scan reads the same table: every text is recorded with its entry, and
+// a parameter switch takes the argument behind it, or asks for one.
+TEST_F(Scan, EveryTableTextIsRecordedWithItsEntry) {
+  size_t count = 0;
+  const SwitchEntry* table = SwitchTable(count);
+  for (const SwitchEntry* entry = table; entry != table + count; ++entry) {
+    for (const char* text : entry->texts) {
+      if (text == nullptr) continue;
+      SCOPED_TRACE(text);
+      test::Args alone{text};
+      RunSettings settings;
+      std::string printed =
+          test::Output([&] { ScanArguments(alone.argc(), alone.argv(), settings); });
+      if (entry->takesParameter) {
+        EXPECT_EQ(printed, std::string("\nParameter expected after '") + text + "'\n");
+        test::Args withParameter{text, "p", "notepad"};
+        settings = RunSettings();
+        printed = test::Output(
+            [&] { ScanArguments(withParameter.argc(), withParameter.argv(), settings); });
+        EXPECT_EQ(settings.windowNameArg, 3) << "the parameter was sorted as well";
+      }
+      EXPECT_EQ(printed, "");
+      ASSERT_EQ(settings.switchCount, 1u);
+      EXPECT_EQ(settings.switches[0], entry);
+      EXPECT_EQ(settings.switchArgs[0], 1);
+    }
   }
 }
 
