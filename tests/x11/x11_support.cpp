@@ -73,14 +73,16 @@ struct Server {
 
 std::map<Desk, Server> g_servers;
 
-void StopServers() {
-  for (auto& [desk, server] : g_servers) {
-    for (pid_t pid : {server.wm, server.xvfb}) {
-      if (pid <= 0) continue;
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
+void StopServer(Server& server) {
+  for (pid_t pid : {server.wm, server.xvfb}) {
+    if (pid <= 0) continue;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
   }
+}
+
+void StopServers() {
+  for (auto& [desk, server] : g_servers) StopServer(server);
   g_servers.clear();
 }
 
@@ -129,7 +131,9 @@ bool WmManages(const std::string& display) {
 }
 
 bool StartServer(Desk desk, Server& server) {
-  const char* screen = desk == Desk::kDepth16 ? "800x600x16" : "1024x768x24";
+  const char* screen = desk == Desk::kDepth16 ? "800x600x16"
+                       : desk == Desk::kSpare ? "640x480x24"
+                                              : "1024x768x24";
   fs::create_directories(StateDir());
   for (int n = 140; n < 240; ++n) {
     std::string number = std::to_string(n);
@@ -155,7 +159,7 @@ bool StartServer(Desk desk, Server& server) {
       continue;
     }
     server.display = display;
-    if (desk == Desk::kBare) return true;
+    if (desk == Desk::kBare || desk == Desk::kSpare) return true;
     std::string wmLog = StateDir() + "/openbox-" + DeskName(desk) + ".log";
     int wmFd = open(wmLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     server.wm = Spawn({"openbox", "--sm-disable"}, display, "", -1, wmFd, wmFd);
@@ -173,6 +177,7 @@ const char* DeskName(Desk desk) {
     case Desk::kOpenbox: return "openbox";
     case Desk::kBare: return "bare";
     case Desk::kDepth16: return "depth16";
+    case Desk::kSpare: return "spare";
   }
   return "?";
 }
@@ -184,6 +189,13 @@ std::string DisplayOf(Desk desk) {
   Server& server = g_servers[desk];
   if (!StartServer(desk, server)) server.display.clear();
   return server.display;
+}
+
+void StopDesk(Desk desk) {
+  auto found = g_servers.find(desk);
+  if (found == g_servers.end()) return;
+  StopServer(found->second);
+  g_servers.erase(found);
 }
 
 RunResult RunPixnab(const std::string& display, const std::vector<std::string>& args,

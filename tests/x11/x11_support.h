@@ -22,9 +22,12 @@ enum class Desk {
   kOpenbox,    // 1024x768x24 with the openbox window manager
   kBare,       // 1024x768x24, no window manager
   kDepth16,    // 800x600x16 with openbox
+  kSpare,      // 640x480x24, no window manager: for a test that ends it
 };
 const char* DeskName(Desk desk);
 std::string DisplayOf(Desk desk);  // ":N"; empty when the server did not start
+// Ends the desk's server (and window manager) now; DisplayOf starts a new one.
+void StopDesk(Desk desk);
 
 struct RunResult {
   std::string out;

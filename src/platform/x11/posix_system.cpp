@@ -1,7 +1,13 @@
 // The kernel32 calls on POSIX: pauses, the process ID and the file calls of
 // the all-or-nothing write. A file handle is the descriptor.
+//
+// Ctrl+C (SIGINT, and SIGTERM) ends the process at once with exit code 0,
+// except while a file is on its way (from its creation to its rename or
+// removal): that one is finished first, so no half-written picture and no
+// temporary file is left.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,6 +19,37 @@ namespace {
 constexpr DWORD kOpenExisting = 3;
 constexpr DWORD kOpenAlways = 4;
 constexpr DWORD kTruncateExisting = 5;
+
+volatile sig_atomic_t g_writing = 0;
+volatile sig_atomic_t g_stopAsked = 0;
+
+void OnInterrupt(int) {
+  if (g_writing) {
+    g_stopAsked = 1;
+    return;
+  }
+  _exit(0);
+}
+
+// Installed before main runs.
+struct InterruptHandler {
+  InterruptHandler() {
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+  }
+} g_interruptHandler;
+
+void BeginWrite() { g_writing = 1; }
+
+// The file is complete or gone: a Ctrl+C that came meanwhile ends the run now.
+void EndWrite() {
+  g_writing = 0;
+  if (g_stopAsked) _exit(0);
+}
 
 int Descriptor(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
 
@@ -46,10 +83,12 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
   if (lpFileName == nullptr || flags < 0 || dwDesiredAccess != GENERIC_WRITE) {
     return INVALID_HANDLE_VALUE;
   }
+  BeginWrite();
   int fd;
   do {
     fd = open(lpFileName, O_WRONLY | O_CLOEXEC | flags, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0) EndWrite();
   return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd));
 }
 
@@ -70,12 +109,17 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
 BOOL WINAPI CloseHandle(HANDLE hObject) { return close(Descriptor(hObject)) == 0 ? TRUE : FALSE; }
 
 BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
-  if ((dwFlags & MOVEFILE_REPLACE_EXISTING) != 0) {
-    return rename(lpExistingFileName, lpNewFileName) == 0 ? TRUE : FALSE;
-  }
-  return renameat2(AT_FDCWD, lpExistingFileName, AT_FDCWD, lpNewFileName, RENAME_NOREPLACE) == 0
-             ? TRUE
-             : FALSE;
+  bool moved = (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0
+                   ? rename(lpExistingFileName, lpNewFileName) == 0
+                   : renameat2(AT_FDCWD, lpExistingFileName, AT_FDCWD, lpNewFileName,
+                               RENAME_NOREPLACE) == 0;
+  // A failed rename is followed by the removal of the temporary file.
+  if (moved) EndWrite();
+  return moved ? TRUE : FALSE;
 }
 
-BOOL WINAPI DeleteFileA(LPCSTR lpFileName) { return unlink(lpFileName) == 0 ? TRUE : FALSE; }
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+  bool deleted = unlink(lpFileName) == 0;
+  EndWrite();
+  return deleted ? TRUE : FALSE;
+}

@@ -1,0 +1,112 @@
+// The native pixnab's timer: numbered pictures until Ctrl+C, a Ctrl+C in the
+// middle of writing one, and a display that goes away during the run.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "x11_checks.h"
+
+namespace x11e2e {
+namespace {
+
+double Now() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Waits until the folder holds a file whose name ends so; its name, or "".
+std::string WaitForFile(const std::string& ending, double seconds, double pollSeconds = 0.005) {
+  double deadline = Now() + seconds;
+  do {
+    for (const std::string& name : FilesIn(WorkDir())) {
+      if (name.size() >= ending.size() &&
+          name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
+        return name;
+      }
+    }
+    usleep(static_cast<useconds_t>(pollSeconds * 1e6));
+  } while (Now() < deadline);
+  return "";
+}
+
+// A timer run of pixnab beside the test, once it has said how to stop it.
+bool StartTimerRun(Process& run, const std::string& display, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {BuildDir() + "/pixnab"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  if (!run.Start(argv, display, WorkDir())) return false;
+  std::string line;
+  while (run.ReadLine(line, 10)) {
+    if (line == "Hit <Ctrl>+C or <Strg>+C to stop...") return true;
+  }
+  return false;
+}
+
+void ExpectWholePictures(const std::vector<std::string>& names, int width, int height) {
+  for (const std::string& name : names) {
+    BmpFile bmp;
+    ASSERT_TRUE(bmp.Load(WorkDir() + "/" + name)) << bmp.error;
+    EXPECT_EQ(bmp.Width(), width) << name;
+    EXPECT_EQ(bmp.Height(), height) << name;
+    EXPECT_EQ(bmp.bytes.size(), 54u + static_cast<size_t>((width * 3 + 3) / 4 * 4) * height) << name;
+  }
+}
+
+TEST(Timer, NumberedPicturesUntilCtrlC) {
+  std::string display = DisplayOf(Desk::kOpenbox);
+  ASSERT_FALSE(display.empty());
+  Process run;
+  ASSERT_TRUE(StartTimerRun(run, display, {"-t", "1", "-o", "shot"}));
+  EXPECT_EQ(WaitForFile("shot_0002.bmp", 5), "shot_0002.bmp");
+  run.Signal(SIGINT);
+  int signal = 0;
+  EXPECT_EQ(run.Wait(5, &signal), 0);
+  EXPECT_EQ(signal, 0);
+  std::vector<std::string> names = FilesIn(WorkDir());
+  EXPECT_EQ(names, (std::vector<std::string>{"shot_0001.bmp", "shot_0002.bmp"}));
+  ExpectWholePictures(names, 1024, 768);
+}
+
+// Ctrl+C while the temporary file is there: the picture is finished and
+// renamed, then the run ends. Several runs, to meet the write at different
+// points.
+TEST(Timer, CtrlCWhileAPictureIsWrittenFinishesIt) {
+  std::string display = DisplayOf(Desk::kOpenbox);
+  ASSERT_FALSE(display.empty());
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    for (const std::string& name : FilesIn(WorkDir())) unlink((WorkDir() + "/" + name).c_str());
+    Process run;
+    ASSERT_TRUE(StartTimerRun(run, display, {"-t", "1", "-o", "mid"}));
+    std::string temporary = WaitForFile(".tmp", 5, 0.0002);
+    ASSERT_NE(temporary, "") << "the temporary file never showed";
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(5), 0);
+    std::vector<std::string> names = FilesIn(WorkDir());
+    EXPECT_EQ(names, std::vector<std::string>{"mid_0001.bmp"});
+    ExpectWholePictures(names, 1024, 768);
+  }
+}
+
+TEST(DisplayGone, EndsTheRunLikeAVanishedWindow) {
+  std::string display = DisplayOf(Desk::kSpare);
+  ASSERT_FALSE(display.empty());
+  Process run;
+  ASSERT_TRUE(StartTimerRun(run, display, {"-t", "1", "-o", "gone"}));
+  ASSERT_EQ(WaitForFile("gone_0001.bmp", 5), "gone_0001.bmp");
+  StopDesk(Desk::kSpare);
+  std::string line, rest;
+  while (run.ReadLine(line, 5)) rest += line + "\n";
+  EXPECT_EQ(rest, "\nWindow no longer exists...\n");
+  EXPECT_EQ(run.Wait(5), 0);
+  std::vector<std::string> names = FilesIn(WorkDir());
+  EXPECT_EQ(names, std::vector<std::string>{"gone_0001.bmp"});
+  ExpectWholePictures(names, 640, 480);
+}
+
+}  // namespace
+}  // namespace x11e2e
