@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -578,58 +577,13 @@ void Client::Stop() {
   window_ = 0;
 }
 
-// ---- Files -------------------------------------------------------------
-
-bool BmpFile::Load(const std::string& path) {
-  bytes = ReadFile(path);
-  error.clear();
-  if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) {
-    error = path + ": not a BMP file (" + std::to_string(bytes.size()) + " bytes)";
-    return false;
-  }
-  return true;
-}
-
-uint16_t BmpFile::U16(size_t offset) const {
-  auto b = [this](size_t i) { return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(i))); };
-  return static_cast<uint16_t>(b(offset) | b(offset + 1) << 8);
-}
-
-uint32_t BmpFile::U32(size_t offset) const {
-  return U16(offset) | static_cast<uint32_t>(U16(offset + 2)) << 16;
-}
-
-uint32_t BmpFile::Pixel(int32_t x, int32_t y) const {
-  uint32_t rowSize = ((BitCount() * static_cast<uint32_t>(Width()) + 31) / 32) * 4;
-  size_t row = static_cast<size_t>(Height() - 1 - y);
-  size_t at = U32(10) + row * rowSize + static_cast<size_t>(x) * (BitCount() / 8u);
-  auto b = [this, at](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes.at(at + i))); };
-  return b(2) << 16 | b(1) << 8 | b(0);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+// ---- Texts -------------------------------------------------------------
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace x11e2e

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "support/bmp.h"
+#include "support/files.h"
+
 namespace x11e2e {
 
 std::string BuildDir();  // pixnab and tests/x11/xtestwin
@@ -142,24 +145,14 @@ class Client {
   uint32_t window_ = 0;
 };
 
-// A BMP file as written to disk.
-struct BmpFile {
-  bool Load(const std::string& path);
-  uint32_t U32(size_t offset) const;
-  uint16_t U16(size_t offset) const;
-  int32_t Width() const { return static_cast<int32_t>(U32(18)); }
-  int32_t Height() const { return static_cast<int32_t>(U32(22)); }
-  uint16_t BitCount() const { return U16(28); }
-  // 0xRRGGBB at (x, y), y from the top; 24-bit files.
-  uint32_t Pixel(int32_t x, int32_t y) const;
-  std::string bytes;
-  std::string error;
-};
-
-std::string ReadFile(const std::string& path);
-bool FileExists(const std::string& path);
+using support::BmpFile;
+using support::FileExists;
+using support::ReadFile;
+// The names in a folder, sorted.
+inline std::vector<std::string> FilesIn(const std::string& folder) {
+  return support::ListFolder(folder);
+}
 std::vector<std::string> SplitLines(const std::string& text);
-std::vector<std::string> FilesIn(const std::string& folder);
 std::string WorkDir();
 
 }  // namespace x11e2e
