@@ -12,6 +12,7 @@
 
 #include "e2e_support.h"
 #include "platform/host/win32_host.h"
+#include "support/e2e_cases.h"
 
 namespace e2e {
 namespace {
@@ -36,57 +37,13 @@ std::string Joined(const std::vector<std::string>& args) {
 
 // --- Messages -------------------------------------------------------------
 
-struct MessageCase {
-  std::vector<std::string> args;  // "$ID" stands for a valid window ID
-  std::string expected;
-};
+using cases::MessageCase;
 
 TEST(Messages, EachIsPrintedExactlyAndNothingIsWritten) {
   TestWindows windows;
   ASSERT_TRUE(windows.Start({WindowLayout("E2E Message Target", {700, 500, 120, 80}, 0x446688)}))
       << windows.error();
-  const std::string longName(300, 'n');
-  const std::vector<MessageCase> cases = {
-      {{"-z"}, "\nInvalid switch...\n"},
-      {{"-z", "-y"}, "\nInvalid switch...\n"},
-      {{"-M"}, "\nInvalid switch...\n"},
-      {{"--help"}, "\nInvalid switch...\n"},
-      {{"-"}, "\nInvalid switch...\n"},
-      {{"-t5"}, "\nInvalid switch...\n"},
-      {{"-h", "-Help"}, "\nInvalid switch...\n"},  // the scan comes before any action
-      {{"-x", "-x", "-x", "-x", "-x", "-l"}, "\nInvalid number of switches...\n"},
-      {{"-o", "a", "-t", "1", "-s", "b", "-o", "c", "-t", "2", "-j"},
-       "\nInvalid number of switches...\n"},
-      {{"-o"}, "\nParameter expected after '-o'\n"},
-      {{"-m", "-time"}, "\nParameter expected after '-time'\n"},
-      {{"-o", "-j"}, "\nNo switch allowed after '-o'\n"},
-      {{"-show", "-"}, "\nNo switch allowed after '-show'\n"},
-      {{"999999999"}, "\nNo valid ID...\n"},
-      {{"99999999999999"}, "\nNo valid ID...\n"},  // saturates at 2147483647
-      {{"name", "$ID"}, "\nOnly one ID or searchstring is allowed!\n"},
-      {{"$ID", "999999999"}, "\nOnly one ID or searchstring is allowed!\n"},
-      {{"$ID", "name"}, "\nInvalid given parameters...\n"},
-      {{"one", "two"}, "\nInvalid number of given strings...\n"},
-      {{"1", "2", "3", "4", "5"}, "\nInvalid number of coordinates...\n"},
-      {{"1", "2", "3"}, "\nAnother coordinate expected after '3'\n"},
-      {{"1", "2", "x", "4"}, "\nAnother coordinate expected after '2'\n"},
-      {{"10", "-m", "20", "30", "40"}, "\nAnother coordinate expected after '10'\n"},
-      {{"1", "2", "3", "$ID"}, "\nAnother coordinate expected after '3'\n"},
-      {{""}, "\nAnother coordinate expected after ''\n"},
-      {{"-s", "999999999"}, "\nNo valid ID...\n"},
-      {{"-s", "12abc"}, "\nNo valid ID...\n"},
-      {{"-t", "0"}, "\nA number (of seconds) needed after -t\n"},
-      {{"-time", "x"}, "\nA number (of seconds) needed after -time\n"},
-      {{"-t", "0", "-l"}, "\nA number (of seconds) needed after -t\n"},
-      {{"-o", longName}, "\nFilename is too long: '" + longName + "'\n"},
-      {{"-o", "test.png"}, "\nFileformat is not supported: '.png'\n"},
-      {{"-o", "TEST.PNG"}, "\nFileformat is not supported: '.png'\n"},
-      {{"-o", "x.png", "NoSuchWindowAnywhere"}, "\nFileformat is not supported: '.png'\n"},
-      {{"NoSuchWindowAnywhere"}, "\nCan't find unique window matches with 'nosuchwindowanywhere'\n"},
-      {{"NoSuchWindowAnywhere", "0", "0", "500", "200"},
-       "\nCan't find unique window matches with 'nosuchwindowanywhere'\n"},
-  };
-  for (const MessageCase& c : cases) {
+  for (const MessageCase& c : cases::MessageCases()) {
     std::vector<std::string> args = c.args;
     for (std::string& arg : args) {
       if (arg == "$ID") arg = Id(windows.Id(0));
@@ -101,8 +58,7 @@ TEST(Messages, EachIsPrintedExactlyAndNothingIsWritten) {
 // --- Help and examples ------------------------------------------------------
 
 TEST(Texts, HelpMatchesItsGoldenFile) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-h"}, {"-help"}, {"-?"}, {"-h", "-e"}, {"-o", "x.png", "-?"}}) {
+  for (const std::vector<std::string>& args : cases::HelpArgs()) {
     SCOPED_TRACE("pixnab" + Joined(args));
     RunResult run = Pixnab(args);
     EXPECT_EQ(GoldenDiff("help.txt", run.text), "");
@@ -110,8 +66,7 @@ TEST(Texts, HelpMatchesItsGoldenFile) {
 }
 
 TEST(Texts, ExamplesMatchTheirGoldenFileWithInputAtItsEnd) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-e"}, {"-exmpl"}, {"-e", "-h"}}) {
+  for (const std::vector<std::string>& args : cases::ExamplesArgs()) {
     SCOPED_TRACE("pixnab" + Joined(args));
     RunOptions atEnd;
     atEnd.inputFromDevNull = true;

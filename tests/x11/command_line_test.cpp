@@ -1,0 +1,59 @@
+// The native pixnab against the cases every build shares with pixnab.exe
+// (tests/support/e2e_cases.h): each message exactly, and the help and
+// example pages as their golden files have them, with LF line ends.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/e2e_cases.h"
+#include "x11_checks.h"
+
+namespace x11e2e {
+namespace {
+
+std::string Joined(const std::vector<std::string>& args) {
+  std::string joined;
+  for (const std::string& arg : args) joined += " '" + arg + "'";
+  return joined;
+}
+
+using Messages = OnDesk;
+
+TEST_P(Messages, EachIsPrintedExactlyAndNothingIsWritten) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display_, {WindowLayout("X11 Message Target", {700, 500, 120, 80}, 0x446688)}))
+      << windows.error();
+  UserTypesInTerminal();
+  for (const cases::MessageCase& c : cases::MessageCases()) {
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args) {
+      if (arg == "$ID") arg = Id(windows.Id(0));
+    }
+    SCOPED_TRACE("pixnab" + Joined(args));
+    EXPECT_EQ(Pixnab(display_, args).out, c.expected);
+    EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, Messages, ::testing::Values(Desk::kOpenbox, Desk::kBare),
+                         DeskParamName);
+
+// The fixed texts need no display at all.
+TEST(Texts, HelpAndExamplesMatchTheirGoldenFilesWithoutADisplay) {
+  const std::string help = ReadFile(GoldenDir() + "/help.txt");
+  const std::string examples = ReadFile(GoldenDir() + "/examples.txt");
+  ASSERT_FALSE(help.empty());
+  ASSERT_FALSE(examples.empty());
+  for (const std::vector<std::string>& args : cases::HelpArgs()) {
+    SCOPED_TRACE("pixnab" + Joined(args));
+    EXPECT_TRUE(Pixnab("", args).out == help) << "differs from help.txt";
+  }
+  for (const std::vector<std::string>& args : cases::ExamplesArgs()) {
+    SCOPED_TRACE("pixnab" + Joined(args));
+    EXPECT_TRUE(Pixnab("", args).out == examples) << "differs from examples.txt";
+  }
+}
+
+}  // namespace
+}  // namespace x11e2e
