@@ -3,31 +3,13 @@
 // the test fails).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "support/work_folder.h"
 #include "x11_support.h"
-
-namespace fs = std::filesystem;
 
 namespace x11e2e {
 namespace {
 
 std::string g_workDir;
-
-class WorkDirListener : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo& test) override {
-    std::string name = std::string(test.test_suite_name()) + "." + test.name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    g_workDir = StateDir() + "/work/" + name;
-    fs::remove_all(g_workDir);
-    fs::create_directories(g_workDir);
-  }
-  void OnTestEnd(const ::testing::TestInfo& test) override {
-    if (test.result()->Passed()) fs::remove_all(g_workDir);
-  }
-};
 
 }  // namespace
 
@@ -37,6 +19,7 @@ std::string WorkDir() { return g_workDir; }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  ::testing::UnitTest::GetInstance()->listeners().Append(new x11e2e::WorkDirListener);
+  ::testing::UnitTest::GetInstance()->listeners().Append(
+      new support::WorkFolderListener(x11e2e::StateDir(), &x11e2e::g_workDir));
   return RUN_ALL_TESTS();
 }
