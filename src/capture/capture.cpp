@@ -7,7 +7,8 @@ bool CaptureAreaToFile(const RECT& area, const char* path, ImageFormat format) {
   HBITMAP bitmap = CaptureScreenArea(area);
   DibImage image;
   image.Fill(bitmap);
-  const bool written = SaveImage(image.View(), format, path);
+  // The image holds its own copy: freeing the bitmap first keeps the
+  // screen's copy and the encoder's buffers from being held at once.
   DeleteObject(bitmap);
-  return written;
+  return SaveImage(image.View(), format, path);
 }

@@ -116,6 +116,24 @@ TEST_F(CaptureTest, AreaPartlyOffScreenKeepsItsOnScreenPixels) {
   }
 }
 
+// The screen's copy is freed before the file is written, so that it and the
+// encoder's buffers are never held at once.
+TEST_F(CaptureTest, BitmapIsFreedBeforeTheFileIsWritten) {
+  for (ImageFormat format : {ImageFormat::kBmp, ImageFormat::kJpeg}) {
+    SCOPED_TRACE(format == ImageFormat::kBmp ? "BMP" : "JPEG");
+    fake::Reset();
+    fake::SetDisplay(64, 48, 32);
+    fake::FillScreen(Pattern);
+    RECT area = {0, 0, 64, 48};
+    ASSERT_TRUE(CaptureAreaToFile(area, "shot", format));
+    std::vector<std::string> calls = fake::JournalOf({"DeleteObject", "CreateFileA"});
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rfind("DeleteObject ", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1].rfind("CreateFileA ", 0), 0u) << calls[1];
+    EXPECT_EQ(fake::LiveBitmaps(), 0);
+  }
+}
+
 TEST_F(CaptureTest, AreaWhollyOffScreenIsBlack) {
   fake::SetDisplay(100, 80, 32);
   fake::PaintRect({0, 0, 100, 80}, 0xFFFFFF);
