@@ -232,33 +232,49 @@ TEST(Minimised, IsRestoredInPlaceThenCaptured) {
   EXPECT_GE(CountColour(parked, 0xA05010), 200 * 110);
 }
 
-// 5-6-5 pixels: each channel widened by repeating its bits.
-TEST(Depth16, PicturesHoldTheWidenedColours) {
-  std::string display = DisplayOf(Desk::kDepth16);
+// Fewer bits a channel: each channel widened by repeating its bits. The
+// colours are ones the display holds exactly (0x84 in 5 bits, 0x82 in 6).
+struct DeepCase {
+  Desk desk;
+  int depth;
+  uint32_t grey;  // as the display holds it
+};
+
+class Deep : public ::testing::TestWithParam<DeepCase> {};
+
+TEST_P(Deep, PicturesHoldTheWidenedColours) {
+  const DeepCase& c = GetParam();
+  std::string display = DisplayOf(c.desk);
   ASSERT_FALSE(display.empty());
   TestWindows windows;
   ASSERT_TRUE(windows.Start(display, {
       WindowLayout("X11 Deep Red", {50, 50, 100, 100}, 0xFF0000),
-      WindowLayout("X11 Deep Grey", {300, 50, 100, 100}, 0x848284),
+      WindowLayout("X11 Deep Grey", {300, 50, 100, 100}, c.grey),
       WindowLayout("X11 Deep Mix", {550, 50, 100, 100}, 0x00FF84),
   })) << windows.error();
   ASSERT_TRUE(ActivateUserTerminal(display));
   Look look(display);
-  ASSERT_EQ(look.Depth(), 16);
+  ASSERT_EQ(look.Depth(), c.depth);
   Pixnab(display, {});
   BmpFile desk = Load("screen.bmp");
   EXPECT_EQ(desk.BitCount(), 24);
   EXPECT_EQ(desk.Width(), 800);
   EXPECT_EQ(desk.Height(), 600);
   EXPECT_EQ(desk.Pixel(100, 100), 0xFF0000u);
-  EXPECT_EQ(desk.Pixel(350, 100), 0x848284u);
+  EXPECT_EQ(desk.Pixel(350, 100), c.grey);
   EXPECT_EQ(desk.Pixel(600, 100), 0x00FF84u);
   for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {120, 70}, {400, 300}}) {
     EXPECT_EQ(desk.Pixel(x, y), look.ScreenPixel(x, y)) << x << "," << y;
   }
-  Pixnab(display, {"-o", "grey.jpg", "deep grey"});
-  EXPECT_TRUE(FileExists(WorkDir() + "/grey.jpg"));
+  Pixnab(display, {"-o", "grey", "deep grey"});
+  BmpFile grey = Load("grey.bmp");
+  EXPECT_EQ(grey.Pixel(grey.Width() / 2, grey.Height() / 2), c.grey);
 }
+
+INSTANTIATE_TEST_SUITE_P(X11, Deep,
+                         ::testing::Values(DeepCase{Desk::kDepth16, 16, 0x848284},
+                                           DeepCase{Desk::kDepth15, 15, 0x848484}),
+                         [](const auto& param) { return "depth" + std::to_string(param.param.depth); });
 
 }  // namespace
 }  // namespace x11e2e

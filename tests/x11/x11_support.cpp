@@ -131,8 +131,9 @@ bool WmManages(const std::string& display) {
 
 bool StartServer(Desk desk, Server& server) {
   const char* screen = desk == Desk::kDepth16 ? "800x600x16"
-                       : desk == Desk::kSpare ? "640x480x24"
-                                              : "1024x768x24";
+                       : desk == Desk::kDepth15 ? "800x600x15"
+                       : desk == Desk::kSpare   ? "640x480x24"
+                                                : "1024x768x24";
   fs::create_directories(StateDir());
   for (int n = 140; n < 240; ++n) {
     std::string number = std::to_string(n);
@@ -176,6 +177,7 @@ const char* DeskName(Desk desk) {
     case Desk::kOpenbox: return "openbox";
     case Desk::kBare: return "bare";
     case Desk::kDepth16: return "depth16";
+    case Desk::kDepth15: return "depth15";
     case Desk::kSpare: return "spare";
   }
   return "?";
@@ -498,6 +500,8 @@ bool Look::TopRect(uint32_t window, Box& box) {
   return true;
 }
 
+// Read with the root visual's masks, each channel widened to 8 bits by
+// repeating its bits.
 uint32_t Look::ScreenPixel(int x, int y) {
   xcb_get_image_reply_t* image = xcb_get_image_reply(
       connection_,
@@ -507,14 +511,31 @@ uint32_t Look::ScreenPixel(int x, int y) {
   if (image == nullptr) return 0xFFFFFFFF;
   uint32_t pixel = 0;
   const uint8_t* data = xcb_get_image_data(image);
-  int bytes = Depth() == 16 ? 2 : 4;
+  int bytes = Depth() <= 16 ? 2 : 4;
   for (int i = bytes - 1; i >= 0; --i) pixel = pixel << 8 | data[i];
   free(image);
-  if (bytes == 4) return pixel & 0xFFFFFF;
-  auto widen = [](uint32_t v, int bits) {
-    return bits == 5 ? (v << 3 | v >> 2) : (v << 2 | v >> 4);
-  };
-  return widen(pixel >> 11 & 31, 5) << 16 | widen(pixel >> 5 & 63, 6) << 8 | widen(pixel & 31, 5);
+  uint32_t masks[3] = {};
+  for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(screen_); depth.rem > 0;
+       xcb_depth_next(&depth)) {
+    for (xcb_visualtype_iterator_t visual = xcb_depth_visuals_iterator(depth.data);
+         visual.rem > 0; xcb_visualtype_next(&visual)) {
+      if (visual.data->visual_id != screen_->root_visual) continue;
+      masks[0] = visual.data->red_mask;
+      masks[1] = visual.data->green_mask;
+      masks[2] = visual.data->blue_mask;
+    }
+  }
+  uint32_t rgb = 0;
+  for (uint32_t mask : masks) {
+    int shift = 0, bits = 0;
+    while (mask != 0 && !(mask >> shift & 1)) ++shift;
+    while (mask >> (shift + bits) & 1) ++bits;
+    uint32_t value = (pixel & mask) >> shift;
+    uint32_t wide = value << (8 - bits);
+    for (int filled = bits; filled < 8; filled += bits) wide |= value << (8 - bits) >> filled;
+    rgb = rgb << 8 | (wide & 0xFF);
+  }
+  return rgb;
 }
 
 int Look::Depth() { return screen_->root_depth; }

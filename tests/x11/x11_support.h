@@ -25,6 +25,7 @@ enum class Desk {
   kOpenbox,    // 1024x768x24 with the openbox window manager
   kBare,       // 1024x768x24, no window manager
   kDepth16,    // 800x600x16 with openbox
+  kDepth15,    // 800x600x15 with openbox
   kSpare,      // 640x480x24, no window manager: for a test that ends it
 };
 const char* DeskName(Desk desk);
