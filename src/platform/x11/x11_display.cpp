@@ -19,6 +19,8 @@ const char* const kAtomNames[kAtomCount] = {
     "_NET_WM_STATE_HIDDEN",
     "_NET_WM_STATE_MAXIMIZED_VERT",
     "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_WM_STATE_ABOVE",
+    "_NET_RESTACK_WINDOW",
     "_NET_FRAME_EXTENTS",
     "_NET_SUPPORTING_WM_CHECK",
     "UTF8_STRING",

@@ -26,6 +26,8 @@ enum Atom {
   kNetWmStateHidden,
   kNetWmStateMaximizedVert,
   kNetWmStateMaximizedHorz,
+  kNetWmStateAbove,
+  kNetRestackWindow,
   kNetFrameExtents,
   kNetSupportingWmCheck,
   kUtf8String,

@@ -26,6 +26,9 @@ constexpr uint32_t kNormalState = 1;
 constexpr uint32_t kNetWmStateRemove = 0;
 constexpr uint32_t kNetWmStateAdd = 1;
 constexpr uint32_t kSourcePager = 2;  // a request on the user's behalf
+constexpr UINT kWmNull = 0x0000;
+constexpr int kGwlExStyle = -20;
+constexpr LONG kWsExTopmost = 0x00000008L;
 // Where Windows parks a minimised window, and its size there.
 constexpr RECT kMinimizedRect = {-32000, -32000, -31840, -31972};
 // How long a request to the window manager may take before it counts as
@@ -409,6 +412,12 @@ bool ReadTitle(xcb_window_t window, std::string& title) {
 
 LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
                                    UINT /*fuFlags*/, UINT /*uTimeout*/, PDWORD_PTR lpdwResult) {
+  if (Msg == kWmNull) {
+    // The round trip that tells a live window: the server answers for it.
+    if (!Exists(Xid(hWnd))) return 0;
+    if (lpdwResult != nullptr) *lpdwResult = 0;
+    return 1;
+  }
   if (Msg != WM_GETTEXT || wParam == 0 || lParam == 0) return 0;
   std::string title;
   if (!ReadTitle(Xid(hWnd), title)) return 0;
@@ -436,7 +445,9 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
 
 LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
   xcb_window_t window = Xid(hWnd);
-  if (nIndex != GWL_STYLE || !Exists(window)) return 0;
+  if (!Exists(window)) return 0;
+  if (nIndex == kGwlExStyle) return HasNetState(window, x11::kNetWmStateAbove) ? kWsExTopmost : 0;
+  if (nIndex != GWL_STYLE) return 0;
   LONG style = 0;
   if (Visible(window)) style |= WS_VISIBLE;
   if (IsIconic(window)) style |= WS_MINIMIZE;
@@ -478,6 +489,28 @@ BOOL WINAPI SetForegroundWindow(HWND hWnd) {
   if (!Exists(window) || window == D().root) return FALSE;
   return Activate(window) ? TRUE : FALSE;
 }
+
+// Puts the window on top of the stacking order (the only use: HWND_TOP with
+// neither move nor resize), through the window manager where it restacks.
+BOOL WINAPI SetWindowPos(HWND hWnd, HWND /*hWndInsertAfter*/, int /*X*/, int /*Y*/, int /*cx*/,
+                         int /*cy*/, UINT /*uFlags*/) {
+  xcb_window_t window = Xid(hWnd);
+  if (!Exists(window) || window == D().root) return FALSE;
+  if (x11::WmSupports(x11::kNetRestackWindow)) {
+    x11::SendRootMessage(window, x11::kNetRestackWindow, kSourcePager, XCB_WINDOW_NONE,
+                         XCB_STACK_MODE_ABOVE);
+  } else {
+    xcb_window_t top = TopOf(window);
+    if (top == XCB_WINDOW_NONE) return FALSE;
+    uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(D().connection, top, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(D().connection);
+  }
+  return WaitFor(window, [&] { return IsTopOfStack(window); }) ? TRUE : FALSE;
+}
+
+// Other programs' pending repaints are not known to an X client.
+BOOL WINAPI GetUpdateRect(HWND /*hWnd*/, LPRECT /*lpRect*/, BOOL /*bErase*/) { return FALSE; }
 
 int WINAPI GetSystemMetrics(int nIndex) {
   if (nIndex == SM_XVIRTUALSCREEN || nIndex == SM_YVIRTUALSCREEN) return 0;
