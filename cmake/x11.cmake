@@ -6,17 +6,16 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm)
 
-file(GLOB PIXNAB_X11_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/x11/*.cpp)
-add_library(x11_desktop STATIC ${PIXNAB_X11_SOURCES})
+set(x11 ${PROJECT_SOURCE_DIR}/src/platform/x11)
+add_library(x11_desktop STATIC ${x11}/posix_console.cpp ${x11}/posix_system.cpp
+                               ${x11}/x11_display.cpp ${x11}/x11_gdi.cpp ${x11}/x11_windows.cpp)
 target_include_directories(x11_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(x11_desktop PRIVATE ${PIXNAB_WARNINGS} -fno-exceptions)
-target_link_libraries(x11_desktop PUBLIC PkgConfig::XCB)
+target_compile_options(x11_desktop PRIVATE -fno-exceptions)
+target_link_libraries(x11_desktop PUBLIC PkgConfig::XCB PRIVATE pixnab_warnings)
 
 add_executable(pixnab ${PROJECT_SOURCE_DIR}/src/cli/main.cpp)
-target_compile_options(pixnab PRIVATE ${PIXNAB_WARNINGS} -fno-exceptions)
-target_link_libraries(pixnab PRIVATE pixnab_program x11_desktop)
+target_compile_options(pixnab PRIVATE -fno-exceptions)
+target_link_libraries(pixnab PRIVATE pixnab_program x11_desktop pixnab_warnings)
 target_link_options(pixnab PRIVATE $<$<CONFIG:Release>:-s>)
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/tests/x11/CMakeLists.txt)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/x11 ${PROJECT_BINARY_DIR}/tests/x11)
-endif()
+add_subdirectory(${PROJECT_SOURCE_DIR}/tests/x11 ${PROJECT_BINARY_DIR}/tests/x11)
