@@ -9,5 +9,7 @@
 // freeing every GDI object on the way. Prints "Error 1 ...", "Error 2 ..."
 // or "Error 3 ..." when creating, selecting or copying the bitmap fails;
 // what could be captured is saved all the same. True when the file was
-// written.
-bool CaptureAreaToFile(const RECT& area, const char* path, ImageFormat format);
+// written; else writeFailure, when given, has the reason, as SaveImage
+// gives it (0 when nothing could be captured to write).
+bool CaptureAreaToFile(const RECT& area, const char* path, ImageFormat format,
+                       DWORD* writeFailure = nullptr);

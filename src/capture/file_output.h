@@ -1,10 +1,24 @@
 // Writing a file so that a reader never sees a half-written one: the bytes go
 // to a temporary file in the same folder, which replaces the target only
 // after every write and the close have succeeded.
+//
+// Two cases get the plain write in place instead, because replacing would
+// lose a picture that writing in place still saves: a folder so deep that
+// no temporary name beside the target fits the path limit, and a target
+// that another program holds open in a way that forbids replacing it but
+// allows writing (a viewer sharing read and write, not delete).
 #pragma once
 
 #include <cstddef>
 
-// Writes size bytes from data as the file at path. False on any failure; the
-// temporary file is then removed and an existing target left untouched.
-bool WriteFileWhole(const char* path, const void* data, size_t size);
+#include "platform/platform.h"
+
+// Writes size bytes from data as the file at path. False on any failure,
+// with the system's reason (an error code as GetLastError gives it) in
+// failure; no temporary file is left, and an existing target is left
+// untouched unless it was being written in place.
+bool WriteFileWhole(const char* path, const void* data, size_t size, DWORD& failure);
+
+// The system's text for a failure's reason, without its line break, in
+// text; "error <code>" when the system has none.
+void DescribeFailure(DWORD reason, char* text, size_t size);

@@ -9,5 +9,8 @@ enum class ImageFormat { kBmp, kJpeg };
 constexpr int kJpegQuality = 90;
 
 // Writes the view as the file at path. False, and an existing file
-// untouched, on any failure, also when the view has no pixels.
-bool SaveImage(const DibView& dib, ImageFormat format, const char* path);
+// untouched, on any failure, also when the view has no pixels. failure,
+// when given, gets the system's reason (an error code as GetLastError
+// gives it), 0 when there was nothing to write.
+bool SaveImage(const DibView& dib, ImageFormat format, const char* path,
+               DWORD* failure = nullptr);

@@ -16,23 +16,25 @@ const char* ExtensionFor(const RunSettings& settings) {
   return settings.jpegOutput ? ".jpg" : ".bmp";
 }
 
-// The extension, lowercased in place, decides the format; false after the
+// The extension, in lower case, decides the format; false after the
 // message for one we can't write.
-bool ChooseFormat(char* extension, RunSettings& settings) {
-  LowercaseAscii(extension);
-  if (strcmp(extension, ".bmp") == 0) {
+bool ChooseFormat(const char* extension, RunSettings& settings) {
+  char lowered[kOutputNameSize];
+  snprintf(lowered, sizeof lowered, "%s", extension);
+  LowercaseAscii(lowered);
+  if (strcmp(lowered, ".bmp") == 0) {
     settings.jpegOutput = false;
-  } else if (strcmp(extension, ".jpg") == 0 || strcmp(extension, ".jpeg") == 0) {
+  } else if (strcmp(lowered, ".jpg") == 0 || strcmp(lowered, ".jpeg") == 0) {
     settings.jpegOutput = true;
   } else {
-    PrintMessageQuoted("Fileformat is not supported: ", extension);
+    PrintMessageQuoted("Fileformat is not supported: ", lowered);
     return false;
   }
   return true;
 }
 
 // Refuses a name that would not fit its buffer once completed, with a timer
-// including the largest picture number.
+// including the largest picture number. The name is quoted as typed.
 bool FitsCompleted(const RunSettings& settings, size_t baseLength, size_t length) {
   size_t completed = settings.intervalMs != 0 ? baseLength + strlen(kLargestNumberedPart)
                                               : length;
@@ -80,9 +82,30 @@ void ApplyCoordinates(const RunSettings& settings, RECT& rect) {
   rect.bottom = ClampToLong(top + settings.coords[3]);
 }
 
+// What the cycles carry from one to the next besides RunSettings.
+struct Cycles {
+  size_t numberPosition = 0;  // where numbered names put "_" and the number
+  DWORD reportedFailure = 0;  // the write failure said last; 0 once a picture is written
+};
+
+// A picture that could not be written is said once, on standard error, and
+// in a timer run again only when the reason changes: standard output and
+// the exit code stay what scripts read.
+void CaptureAndSave(const RECT& rect, const RunSettings& settings, Cycles& cycles) {
+  DWORD failure = 0;
+  if (CaptureAreaToFile(rect, settings.outputName,
+                        settings.jpegOutput ? ImageFormat::kJpeg : ImageFormat::kBmp, &failure)) {
+    cycles.reportedFailure = 0;
+    return;
+  }
+  if (failure == 0 || failure == cycles.reportedFailure) return;
+  cycles.reportedFailure = failure;
+  PrintWriteFailure(settings.outputName, failure);
+}
+
 // One picture; false when the target has gone away.
-bool TakePicture(RunSettings& settings, size_t numberPosition) {
-  if (settings.intervalMs != 0) NumberName(settings, numberPosition);
+bool TakePicture(RunSettings& settings, Cycles& cycles) {
+  if (settings.intervalMs != 0) NumberName(settings, cycles.numberPosition);
   ActivateWindow(settings.targetWindow, settings.maximize);
   RECT rect = {0, 0, 0, 0};
   if (!QueryWindowRect(settings.targetWindow, rect, false)) {
@@ -90,8 +113,7 @@ bool TakePicture(RunSettings& settings, size_t numberPosition) {
     return false;
   }
   ApplyCoordinates(settings, rect);
-  CaptureAreaToFile(rect, settings.outputName,
-                    settings.jpegOutput ? ImageFormat::kJpeg : ImageFormat::kBmp);
+  CaptureAndSave(rect, settings, cycles);
   return true;
 }
 
@@ -105,18 +127,21 @@ bool SettleOutputName(RunSettings& settings) {
   size_t baseLength = dot != nullptr ? static_cast<size_t>(dot - name) : length;
   const char* extension = dot != nullptr ? "" : ExtensionFor(settings);
   if (!FitsCompleted(settings, baseLength, length + strlen(extension))) return false;
+  // The file is written with its extension in lower case.
+  if (dot != nullptr) LowercaseAscii(dot);
   strcat(name, extension);
   return true;
 }
 
 void CaptureRun(char** argv, RunSettings& settings) {
   if (!SettleOutputName(settings) || !ResolveTarget(argv, settings)) return;
+  Cycles cycles;
   // Numbered names put "_" and the number where the extension began.
-  size_t numberPosition = static_cast<size_t>(strrchr(settings.outputName, '.') -
+  cycles.numberPosition = static_cast<size_t>(strrchr(settings.outputName, '.') -
                                               settings.outputName);
   if (settings.intervalMs != 0) PrintMessage("Hit <Ctrl>+C or <Strg>+C to stop...");
   do {
-    if (!TakePicture(settings, numberPosition)) return;
+    if (!TakePicture(settings, cycles)) return;
     ++settings.pictureNumber;
     if (settings.intervalMs != 0) PauseFor(settings.intervalMs);
   } while (settings.intervalMs != 0);

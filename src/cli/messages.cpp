@@ -11,3 +11,9 @@ void PrintMessageQuoted(const char* message, const char* argument) {
 void PrintMessageWithSwitch(const char* message, const char* switchText) {
   printf("\n%s%s\n", message, switchText);
 }
+
+void PrintWriteFailure(const char* path, DWORD reason) {
+  char text[512];
+  DescribeFailure(reason, text, sizeof text);
+  fprintf(stderr, "pixnab: can't write '%s': %s\n", path, text);
+}

@@ -1,5 +1,8 @@
-// The three ways the program reports on its command line, and its banner.
+// The three ways the program reports on its command line, the one line it
+// writes to standard error, and its banner.
 #pragma once
+
+#include "capture/file_output.h"
 
 constexpr const char* kBanner = "Pixnab v1.2";
 // A window given by name or ID that has been closed since.
@@ -11,3 +14,7 @@ void PrintMessage(const char* message);
 void PrintMessageQuoted(const char* message, const char* argument);
 // "\n%s%s\n": the message and the switch, unquoted.
 void PrintMessageWithSwitch(const char* message, const char* switchText);
+
+// "pixnab: can't write '%s': %s\n" on standard error: the file and the
+// system's text for the reason (an error code as GetLastError gives it).
+void PrintWriteFailure(const char* path, DWORD reason);

@@ -56,7 +56,12 @@
   X(BOOL, CloseHandle, (HANDLE hObject))                                       \
   X(BOOL, MoveFileExA,                                                         \
     (LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags))          \
-  X(BOOL, DeleteFileA, (LPCSTR lpFileName))
+  X(BOOL, DeleteFileA, (LPCSTR lpFileName))                                    \
+  /* kernel32: why a call failed, in the system's words */                     \
+  X(DWORD, GetLastError, (void))                                               \
+  X(DWORD, FormatMessageA,                                                     \
+    (DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,   \
+     LPSTR lpBuffer, DWORD nSize, va_list * Arguments))
 
 
 // Each entry is X(type, name, value).
@@ -88,8 +93,30 @@
   /* kernel32: files */                                                        \
   X(DWORD, GENERIC_READ, 0x80000000UL)                                         \
   X(DWORD, GENERIC_WRITE, 0x40000000UL)                                        \
+  X(DWORD, FILE_SHARE_READ, 0x00000001)                                        \
+  X(DWORD, FILE_SHARE_WRITE, 0x00000002)                                       \
   X(DWORD, FILE_SHARE_DELETE, 0x00000004)                                      \
   X(DWORD, CREATE_NEW, 1)                                                      \
   X(DWORD, CREATE_ALWAYS, 2)                                                   \
+  X(DWORD, OPEN_EXISTING, 3)                                                   \
   X(DWORD, FILE_ATTRIBUTE_NORMAL, 0x00000080)                                  \
-  X(DWORD, MOVEFILE_REPLACE_EXISTING, 0x00000001)
+  X(DWORD, MOVEFILE_REPLACE_EXISTING, 0x00000001)                              \
+  /* kernel32: error codes and their texts */                                  \
+  X(DWORD, ERROR_FILE_NOT_FOUND, 2)                                            \
+  X(DWORD, ERROR_PATH_NOT_FOUND, 3)                                            \
+  X(DWORD, ERROR_ACCESS_DENIED, 5)                                             \
+  X(DWORD, ERROR_INVALID_HANDLE, 6)                                            \
+  X(DWORD, ERROR_NOT_ENOUGH_MEMORY, 8)                                         \
+  X(DWORD, ERROR_WRITE_FAULT, 29)                                              \
+  X(DWORD, ERROR_GEN_FAILURE, 31)                                              \
+  X(DWORD, ERROR_SHARING_VIOLATION, 32)                                        \
+  X(DWORD, ERROR_FILE_EXISTS, 80)                                              \
+  X(DWORD, ERROR_INVALID_PARAMETER, 87)                                        \
+  X(DWORD, ERROR_DISK_FULL, 112)                                               \
+  X(DWORD, ERROR_INSUFFICIENT_BUFFER, 122)                                     \
+  X(DWORD, ERROR_INVALID_NAME, 123)                                            \
+  X(DWORD, ERROR_ALREADY_EXISTS, 183)                                          \
+  X(DWORD, ERROR_FILENAME_EXCED_RANGE, 206)                                    \
+  X(DWORD, ERROR_MR_MID_NOT_FOUND, 317)                                        \
+  X(DWORD, FORMAT_MESSAGE_IGNORE_INSERTS, 0x00000200)                          \
+  X(DWORD, FORMAT_MESSAGE_FROM_SYSTEM, 0x00001000)

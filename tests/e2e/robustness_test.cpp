@@ -29,6 +29,9 @@ namespace {
 constexpr uint32_t kSolidColour = 0x3a7bd5;
 const Box kSolid = {120, 90, 210, 130};
 const char kSolidTitle[] = "E2E Robust Solid";
+// Wine's texts for the system's reasons (Windows words them longer).
+const char kNoPath[] = "Path not found.";
+const char kSharingViolation[] = "Sharing violation.";
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -86,6 +89,16 @@ bool WaitForFile(const std::string& path, double seconds) {
   return FileExists(path);
 }
 
+// Expects the one line of standard error that names a picture that could
+// not be written, and gives its reason.
+std::string ExpectCantWrite(const RunResult& run, const std::string& file) {
+  const std::string start = "pixnab: can't write '" + file + "': ";
+  EXPECT_EQ(run.errors.compare(0, start.size(), start), 0) << run.errors;
+  EXPECT_TRUE(EndsWith(run.errors, ".\r\n")) << run.errors;
+  EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+  return run.errors.size() > start.size() + 2 ? run.errors.substr(start.size(), run.errors.size() - start.size() - 2) : "";
+}
+
 class Robustness : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,22 +106,35 @@ class Robustness : public ::testing::Test {
                                 WindowLayout("E2E Robust Pattern", {500, 300, 320, 240}, 0, ";pattern")}))
         << windows_.error();
   }
-  // A run that must end by itself with exit code 0 and print nothing.
-  void ExpectSilentRun(const std::vector<std::string>& args) {
+  // A run that must end by itself with exit code 0 and print nothing on
+  // standard output.
+  RunResult ExpectSilentRun(const std::vector<std::string>& args) {
     RunResult run = RunPixnab(args);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.raw, "") << "for" << ::testing::PrintToString(args);
+    return run;
   }
   TestWindows windows_;
 };
 
 // --- Output folders -------------------------------------------------------------
 
-TEST_F(Robustness, AMissingFolderGetsNoFileAndNoMessage) {
-  ExpectSilentRun({"-o", "nosuch\\shot"});
-  ExpectSilentRun({"-j", "-o", "nosuch\\shot"});
-  ExpectSilentRun({"-o", "nosuch\\deeper\\shot.bmp", kSolidTitle});
+// Standard output stays empty and the exit code 0, as scripts expect; one
+// line on standard error names the file and the system's reason.
+TEST_F(Robustness, AMissingFolderGetsNoFileAndOneLineOnStandardError) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+  } cases[] = {
+      {{"-o", "nosuch\\shot"}, "nosuch\\shot.bmp"},
+      {{"-j", "-o", "nosuch\\shot"}, "nosuch\\shot.jpg"},
+      {{"-o", "nosuch\\deeper\\shot.bmp", kSolidTitle}, "nosuch\\deeper\\shot.bmp"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = ExpectSilentRun(c.args);
+    EXPECT_EQ(run.errors, "pixnab: can't write '" + c.file + "': " + kNoPath + "\r\n");
+  }
   EXPECT_EQ(ListFolder(WorkDir()), std::vector<std::string>{});
 }
 
@@ -189,10 +215,46 @@ TEST_F(Robustness, AReadOnlyFolderGetsNoFileAndKeepsItsOldOne) {
   if (how.empty()) GTEST_SKIP() << "no way to make a folder read-only here (chmod, bind mount, chattr)";
   std::cout << "[ read-only by " << how << " ]\n";
 
-  ExpectSilentRun({"-o", "locked\\shot.bmp"});
-  ExpectSilentRun({"-o", "locked\\other.jpg", kSolidTitle});
+  std::cout << "[ Wine says: "
+            << ExpectCantWrite(ExpectSilentRun({"-o", "locked\\shot.bmp"}), "locked\\shot.bmp")
+            << " ]\n";
+  ExpectCantWrite(ExpectSilentRun({"-o", "locked\\other.jpg", kSolidTitle}), "locked\\other.jpg");
   EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"shot.bmp"});
   EXPECT_EQ(ReadFile(folder + "/shot.bmp"), "the old picture");
+}
+
+// --- A picture that another program holds open --------------------------------------
+
+// holdfile keeps shot.bmp open for reading with a sharing mode, as a viewer
+// does. Replacing it by rename is refused whatever the sharing (under Wine
+// even with FILE_SHARE_DELETE); where the sharing allows writing, the
+// picture is written in place, else the old one stays and standard error
+// says why. No temporary file is left either way.
+TEST_F(Robustness, APictureHeldOpenByAnotherProgramIsWrittenWhereItsSharingAllows) {
+  struct Case {
+    const char* share;  // holdfile's letters: r, w, d
+    bool written;
+  } cases[] = {{"rw", true}, {"rwd", true}, {"w", true}, {"r", false}, {"-", false}, {"rd", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("sharing ") + c.share);
+    const std::string target = WorkDir() + "/shot.bmp";
+    WriteBytes(target, "the old picture");
+    Process holder;
+    ASSERT_TRUE(holder.Start(HelperExe("holdfile"), {"shot.bmp", "r", c.share}, WorkDir()));
+    std::string line;
+    ASSERT_TRUE(holder.ReadLine(line, 10));
+    ASSERT_EQ(line, "held");
+
+    RunResult run = ExpectSilentRun({"-o", "shot.bmp"});
+    if (c.written) {
+      EXPECT_EQ(run.errors, "");
+      ExpectCompleteDesktop(target);
+    } else {
+      EXPECT_EQ(run.errors, std::string("pixnab: can't write 'shot.bmp': ") + kSharingViolation + "\r\n");
+      EXPECT_EQ(ReadFile(target), "the old picture");
+    }
+    EXPECT_EQ(ListFolder(WorkDir()), std::vector<std::string>{"shot.bmp"});
+  }
 }
 
 // --- A full disk ------------------------------------------------------------------
@@ -246,7 +308,8 @@ TEST_F(Robustness, AFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
     uint64_t freeBefore = disk.FreeBytes();
     ASSERT_GT(pictureSize, freeBefore) << "the picture would fit";
 
-    ExpectSilentRun({"-o", c.folder + "\\" + c.name});
+    std::string file = c.folder + "\\" + c.name;
+    std::cout << "[ Wine says: " << ExpectCantWrite(ExpectSilentRun({"-o", file}), file) << " ]\n";
     EXPECT_EQ(ListFolder(folder), std::vector<std::string>{c.name});
     EXPECT_TRUE(ReadFile(folder + "/" + c.name) == old) << "the old file was changed";
     EXPECT_EQ(disk.FreeBytes(), freeBefore) << "space is still taken";

@@ -58,6 +58,12 @@ std::string StdoutOf(const std::function<void()>& fn) {
   return out.Take();
 }
 
+std::string StderrOf(const std::function<void()>& fn) {
+  Redirect errors(STDERR_FILENO);
+  fn();
+  return errors.Take();
+}
+
 StdinFrom::StdinFrom(const std::string& text) {
   const int fd = AnonymousFile();
   if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) abort();

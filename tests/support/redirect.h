@@ -26,6 +26,8 @@ class Redirect {
 
 // Runs fn and returns what it printed on standard output.
 std::string StdoutOf(const std::function<void()>& fn);
+// The same for standard error.
+std::string StderrOf(const std::function<void()>& fn);
 
 // Makes standard input read `text` (then end of input) until destroyed.
 class StdinFrom {

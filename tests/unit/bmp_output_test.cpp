@@ -282,11 +282,18 @@ TEST_F(CaptureTest, TemporaryFileIsNamedAfterItsTargetWhileThePathLimitAllows) {
   EXPECT_EQ(test::ListFolder(), (std::vector<std::string>{longName, shortName}));
 }
 
-TEST_F(CaptureTest, FolderThatDoesNotExistWritesNothingAndSaysNothing) {
+// Standard output stays empty, as scripts expect; the reason goes to
+// standard error.
+TEST_F(CaptureTest, FolderThatDoesNotExistWritesNothingAndSaysWhyOnStandardError) {
   RunSettings settings;
   strcpy(settings.outputName, "missing/shot");
   test::Args args{};
-  EXPECT_EQ(test::Output([&] { CaptureRun(args.argv(), settings); }), "");
+  std::string printed;
+  std::string errors = test::ErrorOutput(
+      [&] { printed = test::Output([&] { CaptureRun(args.argv(), settings); }); });
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(errors,
+            "pixnab: can't write 'missing/shot.bmp': The system cannot find the path specified.\n");
   EXPECT_TRUE(test::ListFolder().empty());
 }
 

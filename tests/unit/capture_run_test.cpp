@@ -1,7 +1,10 @@
 // The capture run: output name and format, the target, the coordinate rule,
 // the timer with its numbered files, and the run's messages.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <type_traits>
+#include <iterator>
 
 #include "cli/capture_run.h"
 #include "cli/entry.h"
@@ -19,6 +22,7 @@ static_assert(std::is_trivially_destructible<RunSettings>::value,
 
 struct RunResult {
   std::string printed;
+  std::string errors;  // standard error
   std::vector<std::string> files;
 };
 
@@ -26,13 +30,15 @@ struct RunResult {
 // Ctrl+C, at its `pauses`-th pause.
 RunResult CaptureWith(RunSettings& settings, test::Args& args, int pauses = 0) {
   RunResult run;
-  run.printed = test::Output([&] {
-    if (pauses == 0) {
-      CaptureRun(args.argv(), settings);
-    } else {
-      EXPECT_TRUE(fake::RunUntilInterrupted(
-          [&] { CaptureRun(args.argv(), settings); }, pauses));
-    }
+  run.errors = test::ErrorOutput([&] {
+    run.printed = test::Output([&] {
+      if (pauses == 0) {
+        CaptureRun(args.argv(), settings);
+      } else {
+        EXPECT_TRUE(fake::RunUntilInterrupted(
+            [&] { CaptureRun(args.argv(), settings); }, pauses));
+      }
+    });
   });
   run.files = test::ListFolder();
   return run;
@@ -125,6 +131,9 @@ TEST_F(NameLength, NamesThatWouldNotFitAreRefused) {
       {std::string(244, 'n'), 1000, false},     // 244 + "_4294967295.bmp" + NUL
       {std::string(245, 'n'), 1000, true},
       {std::string(245, 'n') + ".jpeg", 1000, true},
+      // Quoted as typed, the extension's case too.
+      {std::string(245, 'N') + ".JPEG", 1000, true},
+      {std::string(250, 'n') + ".Bmp", 1000, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.name.size()) + " characters, every " +
@@ -262,6 +271,52 @@ TEST_F(CaptureRunTest, FailedPictureLeavesAGapInTheNumbers) {
   RunResult run = CaptureWith(settings, args, 6);
   EXPECT_EQ(run.printed, std::string(kTimerMessage) + "Error 1 ...Error 2 ...");
   EXPECT_EQ(run.files, (std::vector<std::string>{"screen_0001.bmp", "screen_0003.bmp"}));
+}
+
+// A picture that can't be written is said on standard error, with the
+// system's reason; standard output stays as scripts read it. A timer run
+// says it again only when the reason changes, or after a picture that was
+// written.
+TEST_F(CaptureRunTest, PictureThatCantBeWrittenIsSaidOnStandardErrorOncePerReason) {
+  fake::SetDisplay(8, 4, 32);
+  const std::string noFolder = "The system cannot find the path specified.";
+  const std::string noRoom = "There is not enough space on the disk.";
+  struct Cycle {
+    std::function<void()> scene;  // set before the cycle's picture
+    std::string reason;           // said for this cycle's picture; "" for none
+  } cycles[] = {
+      {[] {}, noFolder},
+      {[] {}, ""},  // the same reason again
+      {[] {
+         mkdir("out", 0755);
+         fake::LimitDiskSpace(10);
+       },
+       noRoom},
+      {[] {}, ""},
+      {[] { fake::LimitDiskSpace(UINT64_MAX); }, ""},  // written
+      {[] { fake::LimitDiskSpace(10); }, noRoom},
+  };
+  const int count = static_cast<int>(std::size(cycles));
+  std::string said;
+  for (int n = 1; n <= count; ++n) {
+    if (cycles[n - 1].reason.empty()) continue;
+    char name[32];
+    snprintf(name, sizeof name, "out/shot_%04d.bmp", n);
+    said += std::string("pixnab: can't write '") + name + "': " + cycles[n - 1].reason + "\n";
+  }
+  cycles[0].scene();
+  fake::OnSleep([&](int pause) {
+    if (pause % 2 == 0 && pause / 2 < count) cycles[pause / 2].scene();  // after each interval
+  });
+  RunSettings settings;
+  strcpy(settings.outputName, "out/shot");
+  settings.intervalMs = 1000;
+  test::Args args{};
+  RunResult run = CaptureWith(settings, args, 2 * count);
+  EXPECT_EQ(run.printed, kTimerMessage);
+  EXPECT_EQ(run.errors, said);
+  EXPECT_EQ(test::ListFolder("out"), std::vector<std::string>{"shot_0005.bmp"});
+  EXPECT_EQ(fake::OpenFiles(), 0);
 }
 
 TEST_F(CaptureRunTest, TargetThatGoesAwayEndsTheRun) {

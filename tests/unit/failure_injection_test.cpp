@@ -27,6 +27,9 @@ const std::set<std::string> kCaptureCalls = {"CreateDCA", "CreateCompatibleDC",
 const std::set<std::string> kSearchCalls = {"GetDesktopWindow", "GetWindow", "IsWindowVisible",
                                             "SendMessageTimeoutA"};
 const std::set<std::string> kRectangleCalls = {"GetDesktopWindow", "GetWindowRect"};
+// The calls whose failure costs a picture, which standard error then names.
+const std::set<std::string> kWriteCalls = {"CreateFileA", "WriteFile", "CloseHandle",
+                                           "MoveFileExA"};
 
 struct Scenario {
   const char* name;
@@ -65,6 +68,7 @@ void SetUpDesktop(const Scenario& scenario) {
 
 struct RunResult {
   std::string out;
+  std::string errors;  // standard error
   bool interrupted = false;
   int exitCode = -1;
   std::map<std::string, std::string> files;  // name -> bytes
@@ -79,10 +83,12 @@ std::map<std::string, std::string> FolderFiles() {
 RunResult RunWhole(const Scenario& scenario) {
   test::Args args(scenario.args);
   RunResult run;
-  run.out = test::Output([&] {
-    run.interrupted = fake::RunUntilInterrupted(
-        [&] { run.exitCode = RunPixnab(args.argc(), args.argv()); },
-        scenario.stopAtPause != 0 ? scenario.stopAtPause : 1000000);
+  run.errors = test::ErrorOutput([&] {
+    run.out = test::Output([&] {
+      run.interrupted = fake::RunUntilInterrupted(
+          [&] { run.exitCode = RunPixnab(args.argc(), args.argv()); },
+          scenario.stopAtPause != 0 ? scenario.stopAtPause : 1000000);
+    });
   });
   run.files = FolderFiles();
   return run;
@@ -118,6 +124,17 @@ class FailureInjection : public test::DesktopTest,
     ASSERT_EQ(printed.outcome, scenario.outcome) << "output: " << run.out;
     if (printed.errors != 0) { EXPECT_TRUE(kCaptureCalls.count(call)) << run.out; }
     EXPECT_EQ(printed.timer, scenario.stopAtPause != 0);
+  }
+
+  // Standard error has at most the one line for a picture that could not
+  // be written, and only when a write call failed or the disk is full.
+  void CheckErrors(const std::string& call, const RunResult& run) {
+    if (run.errors.empty()) return;
+    EXPECT_TRUE(kWriteCalls.count(call) || GetParam().diskSpace != UINT64_MAX) << run.errors;
+    const std::string start = "pixnab: can't write '";
+    EXPECT_EQ(run.errors.compare(0, start.size(), start), 0) << run.errors;
+    EXPECT_NE(run.errors.find("': "), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
   }
 
   // Only what the failing call explains stays, and a failing release does
@@ -166,6 +183,7 @@ TEST_P(FailureInjection, EveryCallFailingAtEachPlace) {
       if (scenario.stopAtPause == 0) { EXPECT_FALSE(run.interrupted); }
       if (!run.interrupted) { EXPECT_EQ(run.exitCode, 0); }
       CheckOutput(call, run);
+      CheckErrors(call, run);
       CheckLedger(call);
       CheckFiles(call, clean, run);
       ++cases;

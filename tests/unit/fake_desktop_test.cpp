@@ -636,6 +636,19 @@ std::vector<FailureCase> FailureInjectionTest::Cases() {
        }},
       {"DeleteFileA",
        [&] { return DeleteFileA(path.c_str()) == FALSE && access(path.c_str(), F_OK) == 0; }},
+      {"GetLastError",
+       [&] {
+         DeleteFileA((folder + "/none").c_str());
+         return GetLastError() == 0;
+       }},
+      {"FormatMessageA",
+       [] {
+         char text[128] = "kept";
+         return FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                               nullptr, ERROR_ACCESS_DENIED, 0, text, sizeof text,
+                               nullptr) == 0 &&
+                strcmp(text, "kept") == 0;
+       }},
   };
 }
 
@@ -791,6 +804,163 @@ TEST_F(FakeFilesTest, FullDiskWritesWhatFitsThenFails) {
   EXPECT_EQ(MoveFileExA(At("a").c_str(), At("b").c_str(), 0), TRUE);
   CloseHandle(h);
   EXPECT_EQ(Read("b"), "abcde");
+}
+
+// Who may open, rename or delete a file that is open already: each open
+// must allow the other's access, and only FILE_SHARE_DELETE lets it be
+// renamed, replaced or deleted.
+TEST_F(FakeFilesTest, SharingDecidesWhatOthersMayDoWithAnOpenFile) {
+  constexpr DWORD kRead = GENERIC_READ, kWrite = GENERIC_WRITE;
+  constexpr DWORD kR = FILE_SHARE_READ, kW = FILE_SHARE_WRITE, kD = FILE_SHARE_DELETE;
+  struct Case {
+    DWORD heldAccess, heldShare, access, share;
+    bool opens;
+  } cases[] = {
+      {kRead, kR | kW, kWrite, kR | kW, true},
+      {kRead, kR | kW, kWrite, kW, false},       // would deny the holder its reading
+      {kRead, kR, kWrite, kR | kW, false},       // the holder allows no writer
+      {kWrite, kW, kWrite, kW, true},
+      {kRead | kWrite, kR | kW, kWrite, kR, false},  // would deny the holder its writing
+      {kRead | kWrite, kR | kW | kD, kRead | kWrite, kR | kW, true},
+      {kWrite, 0, kRead, kR | kW | kD, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.heldAccess << " " << c.heldShare << " / "
+                                    << c.access << " " << c.share);
+    std::ofstream(At("held")) << "old";
+    HANDLE held = CreateFileA(At("held").c_str(), c.heldAccess, c.heldShare, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    HANDLE again = CreateFileA(At("held").c_str(), c.access, c.share, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(again != INVALID_HANDLE_VALUE, c.opens);
+    if (again != INVALID_HANDLE_VALUE) {
+      CloseHandle(again);
+      EXPECT_EQ(Read("held"), "");  // CREATE_ALWAYS empties it
+    } else {
+      EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+      EXPECT_EQ(Read("held"), "old");  // refused before it is emptied
+    }
+    std::ofstream(At("other")) << "new";
+    const bool deletable = (c.heldShare & kD) != 0;
+    EXPECT_EQ(MoveFileExA(At("other").c_str(), At("held").c_str(), MOVEFILE_REPLACE_EXISTING),
+              deletable ? TRUE : FALSE);
+    if (!deletable) { EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION); }
+    // What is left of "other" goes: renamed onto "held", or still itself.
+    EXPECT_EQ(DeleteFileA(At(deletable ? "held" : "other").c_str()), TRUE);
+    if (!deletable) {
+      EXPECT_EQ(DeleteFileA(At("held").c_str()), FALSE);
+      EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    }
+    CloseHandle(held);
+    unlink(At("held").c_str());
+  }
+  EXPECT_EQ(fake::OpenFiles(), 0);
+}
+
+// Each failure leaves the code Windows gives for it, for GetLastError.
+TEST_F(FakeFilesTest, FailuresSayWhyAsWindowsDoes) {
+  std::ofstream(At("there")) << "x";
+  mkdir(At("folder").c_str(), 0755);
+  const std::string tooLong = folder_ + "/" + std::string(MAX_PATH - folder_.size() - 1, 'n');
+  HANDLE readOnly = CreateFileA(At("there").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  HANDLE closed = Create("closed", CREATE_ALWAYS);
+  CloseHandle(closed);
+  struct Case {
+    const char* what;
+    std::function<bool()> fails;
+    DWORD error;
+  } cases[] = {
+      {"create in a missing folder",
+       [&] { return Create("none/a", CREATE_ALWAYS) == INVALID_HANDLE_VALUE; },
+       ERROR_PATH_NOT_FOUND},
+      {"create new over a file", [&] { return Create("there", CREATE_NEW) == INVALID_HANDLE_VALUE; },
+       ERROR_FILE_EXISTS},
+      {"open a missing file",
+       [&] { return Create("none", OPEN_EXISTING) == INVALID_HANDLE_VALUE; },
+       ERROR_FILE_NOT_FOUND},
+      {"create a folder's name", [&] { return Create("folder", CREATE_ALWAYS) == INVALID_HANDLE_VALUE; },
+       ERROR_ACCESS_DENIED},
+      {"a name at the path limit",
+       [&] {
+         return CreateFileA(tooLong.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                            nullptr) == INVALID_HANDLE_VALUE;
+       },
+       ERROR_FILENAME_EXCED_RANGE},
+      {"write a file open for reading", [&] { return !Write(readOnly, "abc"); },
+       ERROR_ACCESS_DENIED},
+      {"write a closed handle", [&] { return !Write(closed, "abc"); }, ERROR_INVALID_HANDLE},
+      {"close a closed handle", [&] { return CloseHandle(closed) == FALSE; }, ERROR_INVALID_HANDLE},
+      {"rename onto a file without replacing",
+       [&] { return MoveFileExA(At("closed").c_str(), At("there").c_str(), 0) == FALSE; },
+       ERROR_ALREADY_EXISTS},
+      {"rename a missing file",
+       [&] { return MoveFileExA(At("none").c_str(), At("b").c_str(), 0) == FALSE; },
+       ERROR_FILE_NOT_FOUND},
+      {"rename into a missing folder",
+       [&] { return MoveFileExA(At("closed").c_str(), At("none/b").c_str(), 0) == FALSE; },
+       ERROR_PATH_NOT_FOUND},
+      {"rename onto a folder",
+       [&] {
+         return MoveFileExA(At("closed").c_str(), At("folder").c_str(),
+                            MOVEFILE_REPLACE_EXISTING) == FALSE;
+       },
+       ERROR_ACCESS_DENIED},
+      {"delete a missing file", [&] { return DeleteFileA(At("none").c_str()) == FALSE; },
+       ERROR_FILE_NOT_FOUND},
+      {"delete in a missing folder", [&] { return DeleteFileA(At("none/a").c_str()) == FALSE; },
+       ERROR_PATH_NOT_FOUND},
+      {"a call made to fail",
+       [&] {
+         fake::FailCall("DeleteFileA", 1);
+         return DeleteFileA(At("there").c_str()) == FALSE;
+       },
+       ERROR_GEN_FAILURE},
+      {"a full disk",
+       [&] {
+         HANDLE h = Create("full", CREATE_ALWAYS);
+         fake::LimitDiskSpace(2);
+         const bool failed = !Write(h, "abc");
+         CloseHandle(h);
+         return failed;
+       },
+       ERROR_DISK_FULL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(c.fails());
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  CloseHandle(readOnly);
+  EXPECT_EQ(Read("there"), "x");
+}
+
+TEST_F(FakeDesktopTest, FormatMessageGivesTheSystemsTextsAsWindowsWordsThem) {
+  const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  char text[256];
+  EXPECT_EQ(FormatMessageA(flags, nullptr, ERROR_PATH_NOT_FOUND, 0, text, sizeof text, nullptr),
+            44u);
+  EXPECT_STREQ(text, "The system cannot find the path specified.\r\n");
+  EXPECT_GT(FormatMessageA(flags, nullptr, ERROR_SHARING_VIOLATION, 0, text, sizeof text,
+                           nullptr),
+            0u);
+  EXPECT_STREQ(text,
+               "The process cannot access the file because it is being used by another "
+               "process.\r\n");
+  struct Refusal {
+    DWORD flags, code, size, error;
+  } refusals[] = {
+      {flags, ERROR_PATH_NOT_FOUND, 44, ERROR_INSUFFICIENT_BUFFER},  // no room for the NUL
+      {flags, 4242, sizeof text, ERROR_MR_MID_NOT_FOUND},
+      {FORMAT_MESSAGE_IGNORE_INSERTS, ERROR_PATH_NOT_FOUND, sizeof text, ERROR_INVALID_PARAMETER},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.code);
+    EXPECT_EQ(FormatMessageA(r.flags, nullptr, r.code, 0, text, r.size, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), r.error);
+  }
+  EXPECT_EQ(fake::JournalOf("FormatMessageA").front(), "FormatMessageA 4608 3 0 256");
 }
 
 // ---- Time and interruption -------------------------------------------------

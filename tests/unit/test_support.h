@@ -35,6 +35,7 @@ class Args {
 
 // Runs fn and returns what it printed on standard output.
 inline std::string Output(const std::function<void()>& fn) { return support::StdoutOf(fn); }
+inline std::string ErrorOutput(const std::function<void()>& fn) { return support::StderrOf(fn); }
 using support::StdinFrom;
 
 using support::FileExists;

@@ -27,7 +27,10 @@
 //   CreateFileA <name> <access> <share> <disposition> <attributes>
 //   WriteFile <handle> <bytes>          CloseHandle <handle>
 //   MoveFileExA <from> <to> <flags>     DeleteFileA <name>
+//   GetLastError
+//   FormatMessageA <flags> <message id> <language> <size>
 #include <csetjmp>
+#include <cstring>
 
 #include "fake_state.h"
 
@@ -46,6 +49,7 @@ bool Failing(const std::string& name) {
     ++rule.seen;
     if (rule.nth == 0 || rule.seen == rule.nth) failing = true;
   }
+  if (failing) S().lastError = ERROR_GEN_FAILURE;
   return failing;
 }
 
@@ -181,4 +185,64 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
 DWORD WINAPI GetCurrentProcessId(void) {
   if (fake::detail::Call("GetCurrentProcessId")) return 0;
   return 4242;
+}
+
+DWORD WINAPI GetLastError(void) {
+  // The code to give is read before the call is journaled: a failing
+  // GetLastError must not report its own failure.
+  const DWORD last = S().lastError;
+  if (fake::detail::Call("GetLastError")) return 0;
+  return last;
+}
+
+namespace {
+
+// The system's texts for the codes the fake's calls give, as Windows words
+// them (English), each ending in CR LF as FormatMessageA gives it.
+struct SystemText {
+  DWORD code;
+  const char* text;
+};
+constexpr SystemText kSystemTexts[] = {
+    {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
+    {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified.\r\n"},
+    {ERROR_ACCESS_DENIED, "Access is denied.\r\n"},
+    {ERROR_INVALID_HANDLE, "The handle is invalid.\r\n"},
+    {ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command.\r\n"},
+    {ERROR_WRITE_FAULT, "The system cannot write to the specified device.\r\n"},
+    {ERROR_GEN_FAILURE, "A device attached to the system is not functioning.\r\n"},
+    {ERROR_SHARING_VIOLATION,
+     "The process cannot access the file because it is being used by another process.\r\n"},
+    {ERROR_FILE_EXISTS, "The file exists.\r\n"},
+    {ERROR_INVALID_PARAMETER, "The parameter is incorrect.\r\n"},
+    {ERROR_DISK_FULL, "There is not enough space on the disk.\r\n"},
+    {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small.\r\n"},
+    {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect.\r\n"},
+    {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists.\r\n"},
+    {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long.\r\n"},
+};
+
+}  // namespace
+
+// Only the system's own message table, with inserts left alone, into the
+// caller's buffer: the one way pixnab asks.
+DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId,
+                            DWORD dwLanguageId, LPSTR lpBuffer, DWORD nSize, va_list* Arguments) {
+  (void)lpSource;
+  (void)Arguments;
+  using fake::detail::Fail;
+  if (fake::detail::Call("FormatMessageA", dwFlags, dwMessageId, dwLanguageId, nSize)) return 0;
+  const DWORD known = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  if ((dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || (dwFlags & ~known) != 0 ||
+      lpBuffer == nullptr) {
+    return Fail(ERROR_INVALID_PARAMETER, DWORD{0});
+  }
+  for (const SystemText& entry : kSystemTexts) {
+    if (entry.code != dwMessageId) continue;
+    const size_t length = strlen(entry.text);
+    if (length >= nSize) return Fail(ERROR_INSUFFICIENT_BUFFER, DWORD{0});
+    memcpy(lpBuffer, entry.text, length + 1);
+    return static_cast<DWORD>(length);
+  }
+  return Fail(ERROR_MR_MID_NOT_FOUND, DWORD{0});
 }

@@ -1,10 +1,18 @@
 // The file calls of the fake desktop, on the host's real file system: the
-// program's output files are real files that tests read back.
+// program's output files are real files that tests read back, and a test
+// may hold one open as another program would (CreateFileA with its own
+// access and sharing).
 //
-// Two rules of Windows are kept: a file opened without FILE_SHARE_DELETE
-// can be neither renamed nor deleted, nor replaced by a rename, while it is
-// open; and LimitDiskSpace counts the bytes written, as a full disk would.
-// Only writing is modelled: CreateFileA without GENERIC_WRITE fails.
+// The rules of Windows that are kept:
+// - sharing: a file open with some access can be opened again only with a
+//   sharing mode that allows that access, and only for access its sharing
+//   mode allows (FILE_SHARE_READ, FILE_SHARE_WRITE); CREATE_ALWAYS checks
+//   before it empties the file;
+// - a file open without FILE_SHARE_DELETE can be neither renamed nor
+//   deleted, nor replaced by a rename, while it is open;
+// - a name of MAX_PATH characters or more is refused, as the ANSI calls do;
+// - LimitDiskSpace counts the bytes written, as a full disk would;
+// - every failure sets what GetLastError gives, with the code Windows uses.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,20 +20,46 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "fake_state.h"
 
 namespace fake {
 
+using detail::Fail;
 using detail::Id;
 using detail::S;
 
 namespace {
 
-
 detail::OpenFile* FindFile(HANDLE handle) {
   auto found = S().files.find(Id(handle));
   return found == S().files.end() ? nullptr : &found->second;
+}
+
+bool SameFile(const detail::OpenFile& file, const struct stat& target) {
+  struct stat held;
+  return fstat(file.fd, &held) == 0 && held.st_dev == target.st_dev &&
+         held.st_ino == target.st_ino;
+}
+
+// Whether the file at path is open with access or sharing that a new open
+// with this access and sharing would clash with.
+bool SharingClash(const char* path, DWORD access, DWORD share) {
+  struct stat target;
+  if (stat(path, &target) != 0) return false;
+  const auto denies = [](DWORD wanted, DWORD allowed) {
+    return ((wanted & GENERIC_READ) != 0 && (allowed & FILE_SHARE_READ) == 0) ||
+           ((wanted & GENERIC_WRITE) != 0 && (allowed & FILE_SHARE_WRITE) == 0);
+  };
+  for (const auto& entry : S().files) {
+    const detail::OpenFile& held = entry.second;
+    if (SameFile(held, target) && (denies(held.access, share) || denies(access, held.share))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Whether one of our handles holds the file at path open without letting it
@@ -34,20 +68,50 @@ bool HeldOpen(const char* path) {
   struct stat target;
   if (stat(path, &target) != 0) return false;
   for (const auto& entry : S().files) {
-    struct stat held;
-    if (fstat(entry.second.fd, &held) == 0 && held.st_dev == target.st_dev &&
-        held.st_ino == target.st_ino && (entry.second.share & FILE_SHARE_DELETE) == 0) {
+    if (SameFile(entry.second, target) && (entry.second.share & FILE_SHARE_DELETE) == 0) {
       return true;
     }
   }
   return false;
 }
 
+bool TooLong(const char* path) { return strlen(path) >= static_cast<size_t>(MAX_PATH); }
+
+bool FolderExists(const char* path) {
+  std::string folder = path;
+  const size_t slash = folder.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  folder.resize(slash == 0 ? 1 : slash);
+  struct stat info;
+  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The Windows code for what the host's call said about path.
+DWORD ErrorFor(int error, const char* path) {
+  switch (error) {
+    case ENOENT: return FolderExists(path) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case EINVAL: return ERROR_INVALID_NAME;
+    default: return ERROR_GEN_FAILURE;
+  }
+}
+
 int OpenFlags(DWORD access, DWORD disposition) {
-  int flags = (access & GENERIC_READ) != 0 ? O_RDWR : O_WRONLY;
-  flags |= O_CREAT | O_CLOEXEC;
-  if (disposition == CREATE_ALWAYS) return flags | O_TRUNC;
-  if (disposition == CREATE_NEW) return flags | O_EXCL;
+  const bool reads = (access & GENERIC_READ) != 0;
+  const bool writes = (access & GENERIC_WRITE) != 0;
+  if (!reads && !writes) return -1;
+  int flags = (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
+  if (disposition == CREATE_ALWAYS) return flags | O_CREAT | O_TRUNC;
+  if (disposition == CREATE_NEW) return flags | O_CREAT | O_EXCL;
+  if (disposition == OPEN_EXISTING) return flags;
   return -1;
 }
 
@@ -83,6 +147,7 @@ int OpenFiles() { return static_cast<int>(S().files.size()); }
 // ---- kernel32 files --------------------------------------------------------
 
 using fake::detail::Call;
+using fake::detail::Fail;
 using fake::detail::Id;
 using fake::detail::S;
 
@@ -96,15 +161,21 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     return INVALID_HANDLE_VALUE;
   }
   const int flags = fake::OpenFlags(dwDesiredAccess, dwCreationDisposition);
-  if (lpFileName == nullptr || (dwDesiredAccess & GENERIC_WRITE) == 0 || flags < 0) {
-    return INVALID_HANDLE_VALUE;
+  if (lpFileName == nullptr || flags < 0) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+  if (fake::TooLong(lpFileName)) return Fail(ERROR_FILENAME_EXCED_RANGE, INVALID_HANDLE_VALUE);
+  struct stat existing;
+  if (dwCreationDisposition == CREATE_NEW && lstat(lpFileName, &existing) == 0) {
+    return Fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
+  }
+  if (fake::SharingClash(lpFileName, dwDesiredAccess, dwShareMode)) {
+    return Fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
   }
   const int fd = open(lpFileName, flags, 0666);
-  if (fd < 0) return INVALID_HANDLE_VALUE;
+  if (fd < 0) return Fail(fake::ErrorFor(errno, lpFileName), INVALID_HANDLE_VALUE);
   fake::detail::State& state = S();
   const intptr_t id = state.nextFile;
   state.nextFile += 4;
-  state.files[id] = fake::detail::OpenFile{fd, dwShareMode};
+  state.files[id] = fake::detail::OpenFile{fd, dwDesiredAccess, dwShareMode};
   return fake::detail::Handle<void>(id);
 }
 
@@ -114,14 +185,17 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
   if (Call("WriteFile", hFile, nNumberOfBytesToWrite)) return FALSE;
   if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
   const fake::detail::OpenFile* file = fake::FindFile(hFile);
-  if (file == nullptr || (lpBuffer == nullptr && nNumberOfBytesToWrite > 0)) return FALSE;
+  if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (lpBuffer == nullptr && nNumberOfBytesToWrite > 0) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if ((file->access & GENERIC_WRITE) == 0) return Fail(ERROR_ACCESS_DENIED, FALSE);
   fake::detail::State& state = S();
   const size_t fits =
       static_cast<size_t>(std::min<uint64_t>(nNumberOfBytesToWrite, state.diskSpace));
   const size_t written = fake::WriteAll(file->fd, static_cast<const char*>(lpBuffer), fits);
   if (state.diskSpace != UINT64_MAX) state.diskSpace -= written;
   if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = static_cast<DWORD>(written);
-  return written == nNumberOfBytesToWrite ? TRUE : FALSE;
+  if (written == nNumberOfBytesToWrite) return TRUE;
+  return Fail(written < fits ? fake::ErrorFor(errno, "") : ERROR_DISK_FULL, FALSE);
 }
 
 // The one call that still acts when made to fail: like close(2) after an
@@ -130,25 +204,42 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
 BOOL WINAPI CloseHandle(HANDLE hObject) {
   const bool failing = Call("CloseHandle", hObject);
   const fake::detail::OpenFile* file = fake::FindFile(hObject);
-  if (file == nullptr) return FALSE;
+  if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
   const int result = close(file->fd);
+  const int error = errno;
   S().files.erase(Id(hObject));
-  return result == 0 && !failing ? TRUE : FALSE;
+  if (failing) return FALSE;
+  return result == 0 ? TRUE : Fail(fake::ErrorFor(error, ""), FALSE);
 }
 
 BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
   if (Call("MoveFileExA", lpExistingFileName, lpNewFileName, dwFlags)) return FALSE;
-  if (lpExistingFileName == nullptr || lpNewFileName == nullptr) return FALSE;
-  if (fake::HeldOpen(lpExistingFileName) || fake::HeldOpen(lpNewFileName)) return FALSE;
+  if (lpExistingFileName == nullptr || lpNewFileName == nullptr) {
+    return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  }
+  if (fake::TooLong(lpExistingFileName) || fake::TooLong(lpNewFileName)) {
+    return Fail(ERROR_FILENAME_EXCED_RANGE, FALSE);
+  }
   struct stat existing;
   if ((dwFlags & MOVEFILE_REPLACE_EXISTING) == 0 && lstat(lpNewFileName, &existing) == 0) {
-    return FALSE;
+    return Fail(ERROR_ALREADY_EXISTS, FALSE);
   }
-  return rename(lpExistingFileName, lpNewFileName) == 0 ? TRUE : FALSE;
+  if (fake::HeldOpen(lpExistingFileName) || fake::HeldOpen(lpNewFileName)) {
+    return Fail(ERROR_SHARING_VIOLATION, FALSE);
+  }
+  if (rename(lpExistingFileName, lpNewFileName) == 0) return TRUE;
+  const int error = errno;
+  // rename(2) names the file it could not find; Windows says which one.
+  const char* about = error == ENOENT && access(lpExistingFileName, F_OK) == 0 ? lpNewFileName
+                                                                            : lpExistingFileName;
+  return Fail(fake::ErrorFor(error, about), FALSE);
 }
 
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
   if (Call("DeleteFileA", lpFileName)) return FALSE;
-  if (lpFileName == nullptr || fake::HeldOpen(lpFileName)) return FALSE;
-  return unlink(lpFileName) == 0 ? TRUE : FALSE;
+  if (lpFileName == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (fake::TooLong(lpFileName)) return Fail(ERROR_FILENAME_EXCED_RANGE, FALSE);
+  if (fake::HeldOpen(lpFileName)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
+  if (unlink(lpFileName) == 0) return TRUE;
+  return Fail(fake::ErrorFor(errno, lpFileName), FALSE);
 }

@@ -40,7 +40,8 @@ constexpr uint32_t kPoison = 0xFF00FF;
 
 struct OpenFile {
   int fd = -1;
-  DWORD share = 0;
+  DWORD access = 0;  // GENERIC_READ, GENERIC_WRITE
+  DWORD share = 0;   // FILE_SHARE_*
 };
 
 struct FailRule {
@@ -81,6 +82,9 @@ struct State {
   uint64_t diskSpace = UINT64_MAX;
   int64_t bitmapPixelLimit = INT64_MAX;  // see LimitBitmapPixels
 
+  // What GetLastError gives: set by every call that fails.
+  DWORD lastError = 0;
+
   // Journal, failures and time.
   std::vector<std::string> journal;
   bool journaling = true;  // off: neither calls nor pauses are kept
@@ -118,7 +122,8 @@ std::string Arg(T number) {
 }
 
 // Journals the call and tells whether it is to fail (see FailCall); a
-// failing call's entry ends in " -> failed".
+// failing call's entry ends in " -> failed", and GetLastError then gives
+// ERROR_GEN_FAILURE.
 bool Failing(const std::string& name);
 void Journal(std::string entry, bool failed);
 
@@ -132,6 +137,13 @@ bool Call(const char* name, const Args&... args) {
 }
 // Adds a note to the last journal entry, as " -> timed out".
 void NoteOutcome(const char* outcome);
+// Sets what GetLastError gives; returns `result`, so that a failing model
+// can say `return Fail(ERROR_ACCESS_DENIED, FALSE);`.
+template <typename T>
+T Fail(DWORD error, T result) {
+  S().lastError = error;
+  return result;
+}
 
 // Reset helpers of the parts.
 void ResetWindows();

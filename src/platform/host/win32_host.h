@@ -3,6 +3,7 @@
 // DWORD are 32 bits even where the host's long is 64.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #define WINAPI
@@ -22,6 +23,7 @@ typedef uintptr_t DWORD_PTR;
 typedef DWORD_PTR* PDWORD_PTR;
 typedef DWORD* LPDWORD;
 typedef const char* LPCSTR;
+typedef char* LPSTR;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef void* HANDLE;

@@ -4,6 +4,10 @@
 
 #include "../platform.h"
 
+// MinGW's va_list carries an attribute that a template argument drops; the
+// types still compare as they should (FormatMessageA's va_list*).
+#pragma GCC diagnostic ignored "-Wignored-attributes"
+
 #define PIXNAB_CHECK_CALL(ret, name, params)                          \
   static_assert(std::is_same<decltype(&::name), ret(WINAPI*) params>::value, \
                 #name " differs from <windows.h>");
