@@ -217,8 +217,12 @@ TEST_P(FailingCall, PrintsItsMessagesAndLeaksNothing) {
   EXPECT_EQ(printed, c.printed);
   switch (c.outcome) {
     case FailureCase::kNoFile:
+      EXPECT_EQ(file, "old");
+      EXPECT_EQ(fake::CallCount("CreateFileA"), 0) << "no picture, so no file is begun";
+      break;
     case FailureCase::kOldFileKept:
       EXPECT_EQ(file, "old");
+      EXPECT_EQ(fake::CallCount("CreateFileA"), 1) << "the picture was written, then lost";
       break;
     case FailureCase::kBlackFile:
       ASSERT_EQ(file.size(), 54u + 12 * 2);

@@ -197,6 +197,23 @@ TEST_F(CaptureRunTest, WindowNameFindsItsWindowAndCoordinatesCountFromItsCorner)
   EXPECT_EQ(file.substr(54, 3), std::string("\x1C\x3C\x00", 3));
 }
 
+// A window near the end of the 32-bit range: its corner plus the
+// coordinates stops at the range's end instead of wrapping round to an
+// inverted area that gives no picture.
+TEST_F(CaptureRunTest, CoordinatesNearThe32BitEdgeStopAtIt) {
+  fake::SetDisplay(40, 30, 32);
+  fake::AddWindow("C:\\Windows\\cmd.exe").Foreground();
+  fake::AddWindow("far away").Rect(INT32_MAX - 600, INT32_MAX - 300, INT32_MAX, INT32_MAX);
+  test::Args args{"far"};
+  RunSettings settings = WithCoords(0, 0, 1000, 500, 1);
+  RunResult run = CaptureWith(settings, args);
+  EXPECT_EQ(run.printed, "");
+  std::string file = test::ReadFile("screen.bmp");
+  ASSERT_GE(file.size(), 54u);
+  EXPECT_EQ(Le32(file, 18), 600u);
+  EXPECT_EQ(Le32(file, 22), 300u);
+}
+
 TEST_F(CaptureRunTest, CoordinatesWithX2ZeroAreIgnored) {
   fake::SetDisplay(40, 30, 32);
   RunSettings settings = WithCoords(10, 10, 0, 100);

@@ -57,6 +57,17 @@ TEST_F(WindowTest, TitleSearchFindsExactlyOneWindowOtherThanTheForeground) {
   }
 }
 
+// Two matches settle the answer: a hung window further down is never asked
+// for its title, so the search does not wait out its time-out.
+TEST_F(WindowTest, SearchStopsAtTheSecondMatch) {
+  fake::AddWindow("report hung").Hung();
+  EXPECT_EQ(Find("report"), nullptr);  // "Report - Editor" and "report.txt"
+  EXPECT_TRUE(fake::TitleTimeouts().empty());
+  // The same hung window is waited for when the walk has to reach it.
+  EXPECT_EQ(Find("hung"), nullptr);
+  EXPECT_EQ(fake::TitleTimeouts(), std::vector<DWORD>{kTitleTimeoutMs});
+}
+
 TEST_F(WindowTest, ForegroundWindowIsSkippedButAnotherMatchCounts) {
   fake::AddWindow("cmd.exe - second");
   EXPECT_EQ(fake::HandleId(Find("CMD.EXE")), fake::HandleId(fake::ZOrder().back()));
