@@ -55,6 +55,34 @@ TEST_P(OnDesk, DesktopCaptureHoldsTheScreenPixels) {
   EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{"screen.bmp"});
 }
 
+// Without a window manager the keyboard may follow the pointer: the window
+// under it is the active one.
+TEST(NoWindowManager, TheWindowUnderThePointerIsActiveWhenTheFocusFollowsIt) {
+  std::string display = DisplayOf(Desk::kBare);
+  ASSERT_FALSE(display.empty());
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display, {
+      WindowLayout("X11 Under Pointer", {300, 300, 200, 150}, 0x335577),
+      WindowLayout("X11 Beside Pointer", {600, 300, 200, 150}, 0x775533),
+  })) << windows.error();
+  Look look(display);
+  ASSERT_TRUE(look.FocusFollowsPointerAt(400, 375));
+  EXPECT_EQ(RowsOf(ListRows(Pixnab(display, {"-l", "x11 "}).out), {windows.Id(0), windows.Id(1)}),
+            (std::vector<std::string>{Id(windows.Id(1)) + "\tX11 Beside Pointer",
+                                      Id(windows.Id(0)) + "\tX11 Under Pointer (*)"}));
+  // "pointer" matches both; the active one does not count.
+  ASSERT_TRUE(look.FocusFollowsPointerAt(700, 375));
+  EXPECT_EQ(Pixnab(display, {"-o", "under", "pointer"}).out, "");
+  BmpFile under;
+  ASSERT_TRUE(under.Load(WorkDir() + "/under.bmp")) << under.error;
+  EXPECT_EQ(under.Width(), 200);
+  EXPECT_EQ(under.Pixel(100, 75), 0x335577u);
+  // Over the bare root nothing is active: both count.
+  ASSERT_TRUE(look.FocusFollowsPointerAt(5, 5));
+  EXPECT_EQ(Pixnab(display, {"pointer"}).out, "\nCan't find unique window matches with 'pointer'\n");
+  EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{"under.bmp"});
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, OnDesk, ::testing::Values(Desk::kOpenbox, Desk::kBare), DeskParamName);
 
 TEST(NoDisplay, OneLineNoFileExitCodeZero) {

@@ -481,6 +481,18 @@ bool Look::Activate(uint32_t window) {
   return false;
 }
 
+bool Look::FocusFollowsPointerAt(int x, int y) {
+  xcb_warp_pointer(connection_, XCB_WINDOW_NONE, screen_->root, 0, 0, 0, 0,
+                   static_cast<int16_t>(x), static_cast<int16_t>(y));
+  xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                      XCB_CURRENT_TIME);
+  xcb_get_input_focus_reply_t* focus =
+      xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+  bool ok = focus != nullptr && focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT;
+  free(focus);
+  return ok;
+}
+
 bool Look::TopRect(uint32_t window, Box& box) {
   for (int depth = 0; depth < 16; ++depth) {
     xcb_query_tree_reply_t* tree =

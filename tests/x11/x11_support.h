@@ -101,6 +101,9 @@ class Look {
   // The outer rectangle of the root's child that holds the window (the
   // window manager's frame, or the window itself), border included.
   bool TopRect(uint32_t window, Box& box);
+  // Lets the keyboard follow the pointer (no window manager), with the
+  // pointer moved to (x, y).
+  bool FocusFollowsPointerAt(int x, int y);
   // 0xRRGGBB of the screen at (x, y), at 8 bits a channel.
   uint32_t ScreenPixel(int x, int y);
   int Depth();
