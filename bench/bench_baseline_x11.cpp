@@ -20,62 +20,20 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
-#include <turbojpeg.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "bmp_block.h"
+
 namespace {
 
-constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40;
-
-struct Capture {
-  uint8_t* file = nullptr;  // file header, info header, pixel rows
-  uint32_t fileSize = 0;
-  int32_t width = 0, height = 0;
-  uint32_t rowSize = 0;
-  uint8_t* Pixels() const { return file + kFileHeaderSize + kInfoHeaderSize; }
-};
-
-void Put16(uint8_t* at, uint32_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void Put32(uint8_t* at, uint32_t value) {
-  Put16(at, value & 0xFFFF);
-  Put16(at + 2, value >> 16);
-}
-
-bool AllocateBlock(Capture& capture) {
-  capture.rowSize = (static_cast<uint32_t>(capture.width) * 3 + 3) & ~3u;
-  uint32_t imageSize = capture.rowSize * static_cast<uint32_t>(capture.height);
-  capture.fileSize = kFileHeaderSize + kInfoHeaderSize + imageSize;
-  capture.file = static_cast<uint8_t*>(malloc(capture.fileSize));
-  if (capture.file == nullptr) return false;
-  uint8_t* f = capture.file;
-  memset(f, 0, kFileHeaderSize + kInfoHeaderSize);
-  Put16(f, 0x4D42);  // "BM"
-  Put32(f + 2, capture.fileSize);
-  Put32(f + 10, kFileHeaderSize + kInfoHeaderSize);
-  uint8_t* info = f + kFileHeaderSize;
-  Put32(info, kInfoHeaderSize);
-  Put32(info + 4, static_cast<uint32_t>(capture.width));
-  Put32(info + 8, static_cast<uint32_t>(capture.height));
-  Put16(info + 12, 1);
-  Put16(info + 14, 24);
-  Put32(info + 20, imageSize);
-  Put32(info + 24, 3780);
-  Put32(info + 28, 3780);
-  return true;
-}
+using bench::BmpBlock;
 
 // 32-bit B,G,R,X rows from the top into 24-bit B,G,R rows from the bottom.
-void ConvertRows(const uint8_t* source, Capture& capture) {
+void ConvertRows(const uint8_t* source, BmpBlock& capture) {
   const size_t sourcePitch = static_cast<size_t>(capture.width) * 4;
   for (int32_t y = 0; y < capture.height; ++y) {
     const uint8_t* in = source + sourcePitch * static_cast<size_t>(y);
@@ -89,7 +47,7 @@ void ConvertRows(const uint8_t* source, Capture& capture) {
   }
 }
 
-bool CaptureRoot(xcb_connection_t* connection, xcb_window_t root, Capture& capture) {
+bool CaptureRoot(xcb_connection_t* connection, xcb_window_t root, BmpBlock& capture) {
   size_t size = static_cast<size_t>(capture.width) * static_cast<size_t>(capture.height) * 4;
   int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
   if (id < 0) return false;
@@ -102,7 +60,7 @@ bool CaptureRoot(xcb_connection_t* connection, xcb_window_t root, Capture& captu
   xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(connection, cookie, nullptr);
   // The server holds the segment now; it goes away once both have let go.
   shmctl(id, IPC_RMID, nullptr);
-  bool ok = reply != nullptr && address != reinterpret_cast<void*>(-1) && AllocateBlock(capture);
+  bool ok = reply != nullptr && address != reinterpret_cast<void*>(-1) && bench::AllocateBmpBlock(capture);
   if (ok) ConvertRows(static_cast<const uint8_t*>(address), capture);
   free(reply);
   xcb_shm_detach(connection, segment);
@@ -115,29 +73,6 @@ bool WriteWhole(const char* path, const void* data, size_t size) {
   if (file < 0) return false;
   bool ok = write(file, data, size) == static_cast<ssize_t>(size);
   return close(file) == 0 && ok;
-}
-
-bool WriteJpeg(const char* path, const Capture& capture) {
-  tjhandle handle = tjInitCompress();
-  if (handle == nullptr) return false;
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  bool ok = tjCompress2(handle, capture.Pixels(), capture.width,
-                        static_cast<int>(capture.rowSize), capture.height, TJPF_BGR, &jpeg,
-                        &size, TJSAMP_420, 90, TJFLAG_BOTTOMUP) == 0;
-  tjDestroy(handle);
-  ok = ok && WriteWhole(path, jpeg, size);
-  tjFree(jpeg);
-  return ok;
-}
-
-int Touch(long megabytes) {
-  size_t size = static_cast<size_t>(megabytes) << 20;
-  volatile uint8_t* block = static_cast<uint8_t*>(malloc(size));
-  if (block == nullptr) return 1;
-  for (size_t i = 0; i < size; i += 4096) block[i] = 1;
-  free(const_cast<uint8_t*>(block));
-  return 0;
 }
 
 // The layout the conversion takes: depth 24 in 32-bit pixels, B first.
@@ -165,7 +100,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: bench_baseline_x11 bmp|jpeg FILE | touch MB\n");
     return 2;
   }
-  if (strcmp(argv[1], "touch") == 0) return Touch(strtol(argv[2], nullptr, 10));
+  if (strcmp(argv[1], "touch") == 0) return bench::TouchMegabytes(strtol(argv[2], nullptr, 10));
   bool jpeg = strcmp(argv[1], "jpeg") == 0;
   if (!jpeg && strcmp(argv[1], "bmp") != 0) return 2;
   int screenNumber = 0;
@@ -181,12 +116,18 @@ int main(int argc, char** argv) {
     fprintf(stderr, "bench_baseline_x11: needs a 24-bit display of 32-bit LSB-first pixels\n");
     return 1;
   }
-  Capture capture;
+  BmpBlock capture;
   capture.width = screen->width_in_pixels;
   capture.height = screen->height_in_pixels;
   Pause20ms();
   bool ok = CaptureRoot(connection, screen->root, capture);
-  if (ok) ok = jpeg ? WriteJpeg(argv[2], capture) : WriteWhole(argv[2], capture.file, capture.fileSize);
+  if (ok) {
+    const char* path = argv[2];
+    ok = jpeg ? bench::WriteJpeg(capture, [path](const void* data, size_t size) {
+                  return WriteWhole(path, data, size);
+                })
+              : WriteWhole(path, capture.file, capture.fileSize);
+  }
   free(capture.file);
   xcb_disconnect(connection);
   if (!ok) fprintf(stderr, "bench_baseline_x11: capture or write failed\n");
