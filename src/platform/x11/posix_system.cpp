@@ -4,9 +4,9 @@
 // is the descriptor.
 //
 // Ctrl+C (SIGINT, and SIGTERM) ends the process at once with exit code 0,
-// except while a file is on its way (from its creation to its rename or
-// removal): that one is finished first, so no half-written picture and no
-// temporary file is left.
+// except while a file is on its way (from its creation until it is renamed,
+// removed, or, written in place, closed whole): that one is finished first,
+// so no half-written picture and no temporary file is left.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -28,6 +28,12 @@ constexpr DWORD kTruncateExisting = 5;
 
 volatile sig_atomic_t g_writing = 0;
 volatile sig_atomic_t g_stopAsked = 0;
+// The file on its way. A temporary one (named "*.tmp") is done once renamed
+// or removed; one written in place of its target once closed after whole
+// writes (after a failure, once removed).
+int g_file = -1;
+bool g_inPlace = false;
+bool g_writeFailed = false;
 
 void OnInterrupt(int) {
   if (g_writing) {
@@ -144,6 +150,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
     EndWrite();
     return INVALID_HANDLE_VALUE;
   }
+  size_t length = strlen(lpFileName);
+  g_file = fd;
+  g_inPlace = length < 4 || strcmp(lpFileName + length - 4, ".tmp") != 0;
+  g_writeFailed = false;
   return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd));
 }
 
@@ -159,11 +169,19 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     done += static_cast<DWORD>(written);
   }
   if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = done;
-  return done == nNumberOfBytesToWrite ? TRUE : Failed(FALSE);
+  if (done == nNumberOfBytesToWrite) return TRUE;
+  if (Descriptor(hFile) == g_file) g_writeFailed = true;
+  return Failed(FALSE);
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
-  return close(Descriptor(hObject)) == 0 ? TRUE : Failed(FALSE);
+  int fd = Descriptor(hObject);
+  bool closed = close(fd) == 0;
+  if (fd == g_file) {
+    g_file = -1;
+    if (closed && g_inPlace && !g_writeFailed) EndWrite();
+  }
+  return closed ? TRUE : Failed(FALSE);
 }
 
 BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
