@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,10 @@ inline std::string Id(uint32_t id) { return std::to_string(id); }
 // The terminal the user types in (an xterm in the display's bottom-right
 // corner, started once per display), made the active window.
 inline bool ActivateUserTerminal(const std::string& display) {
-  static std::map<std::string, Client*> terminals;
-  Client*& terminal = terminals[display];
+  static std::map<std::string, std::unique_ptr<Client>> terminals;
+  std::unique_ptr<Client>& terminal = terminals[display];
   if (terminal == nullptr) {
-    terminal = new Client;
+    terminal = std::make_unique<Client>();
     if (!terminal->Start(display, {"xterm", "-T", "X11 User Terminal", "-geometry", "16x2-0-0"},
                          "X11 User Terminal")) {
       return false;
