@@ -1,8 +1,8 @@
 # The native pixnab for Linux/X11: the program code on the X11 platform
 # (src/platform/x11). It links XCB and its MIT-SHM extension, which every X
 # desktop has installed (Debian: libxcb1, libxcb-shm0), and the JPEG encoder
-# statically where the system has its archive, so that nothing beyond those
-# is needed to run it.
+# and the C++ runtime statically (the encoder where the system has its
+# archive), so that nothing beyond those and the C library is needed to run it.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm)
 
@@ -17,5 +17,12 @@ add_executable(pixnab ${PROJECT_SOURCE_DIR}/src/cli/main.cpp)
 target_compile_options(pixnab PRIVATE -fno-exceptions)
 target_link_libraries(pixnab PRIVATE pixnab_program x11_desktop pixnab_warnings)
 target_link_options(pixnab PRIVATE $<$<CONFIG:Release>:-s>)
+# The C++ runtime linked in, as pixnab.exe has it: loading the shared
+# libstdc++, libm and libgcc_s costs each run about 1.6 MiB and a few ms,
+# more than all of the program's own start. The sanitizer builds keep them
+# shared, as their runtimes expect.
+if(NOT PIXNAB_SANITIZE AND NOT PIXNAB_FUZZ)
+  target_link_options(pixnab PRIVATE -static-libstdc++ -static-libgcc)
+endif()
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/tests/x11 ${PROJECT_BINARY_DIR}/tests/x11)
