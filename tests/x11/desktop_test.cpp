@@ -55,6 +55,46 @@ TEST_P(OnDesk, DesktopCaptureHoldsTheScreenPixels) {
   EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{"screen.bmp"});
 }
 
+// An area that reaches past the screen: the part on it is copied to its
+// place, the rest is black. With and without shared memory.
+using Edge = OnDesk;
+
+TEST_P(Edge, AreaPastTheScreenEdgeIsBlackBeyondIt) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display_, {WindowLayout("X11 Corner", {560, 400, 80, 80}, 0x2080F0)}))
+      << windows.error();
+  Look look(display_);
+  const int right = GetParam() == Desk::kNoShm ? 640 : 1024;
+  const int bottom = GetParam() == Desk::kNoShm ? 480 : 768;
+  Pixnab(display_, {"-o", "edge", std::to_string(right - 50), std::to_string(bottom - 40),
+                    std::to_string(right + 30), std::to_string(bottom + 60)});
+  BmpFile bmp;
+  ASSERT_TRUE(bmp.Load(WorkDir() + "/edge.bmp")) << bmp.error;
+  EXPECT_EQ(bmp.Width(), 80);
+  EXPECT_EQ(bmp.Height(), 100);
+  for (auto [x, y] : {std::pair{0, 0}, {49, 39}, {10, 20}}) {
+    EXPECT_EQ(bmp.Pixel(x, y), look.ScreenPixel(right - 50 + x, bottom - 40 + y)) << x << "," << y;
+  }
+  for (auto [x, y] : {std::pair{50, 0}, {79, 99}, {0, 40}, {60, 50}}) {
+    EXPECT_EQ(bmp.Pixel(x, y), 0u) << x << "," << y;
+  }
+}
+
+TEST(NoSharedMemory, DesktopCaptureHoldsTheScreenPixels) {
+  std::string display = DisplayOf(Desk::kNoShm);
+  ASSERT_FALSE(display.empty());
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display, {WindowLayout("X11 Plain", {100, 100, 200, 150}, 0xA0C040)}))
+      << windows.error();
+  Pixnab(display, {"-o", "plain.bmp"});
+  BmpFile bmp;
+  ASSERT_TRUE(bmp.Load(WorkDir() + "/plain.bmp")) << bmp.error;
+  EXPECT_EQ(bmp.Width(), 640);
+  EXPECT_EQ(bmp.Height(), 480);
+  EXPECT_EQ(bmp.Pixel(200, 175), 0xA0C040u);
+  EXPECT_EQ(bmp.Pixel(0, 0), 0u);
+}
+
 // Without a window manager the keyboard may follow the pointer: the window
 // under it is the active one.
 TEST(NoWindowManager, TheWindowUnderThePointerIsActiveWhenTheFocusFollowsIt) {
@@ -84,6 +124,8 @@ TEST(NoWindowManager, TheWindowUnderThePointerIsActiveWhenTheFocusFollowsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, OnDesk, ::testing::Values(Desk::kOpenbox, Desk::kBare), DeskParamName);
+INSTANTIATE_TEST_SUITE_P(X11, Edge, ::testing::Values(Desk::kOpenbox, Desk::kBare, Desk::kNoShm),
+                         DeskParamName);
 
 TEST(NoDisplay, OneLineNoFileExitCodeZero) {
   struct Case {

@@ -132,8 +132,8 @@ bool WmManages(const std::string& display) {
 bool StartServer(Desk desk, Server& server) {
   const char* screen = desk == Desk::kDepth16 ? "800x600x16"
                        : desk == Desk::kDepth15 ? "800x600x15"
-                       : desk == Desk::kSpare   ? "640x480x24"
-                                                : "1024x768x24";
+                       : desk == Desk::kSpare || desk == Desk::kNoShm ? "640x480x24"
+                                                                     : "1024x768x24";
   fs::create_directories(StateDir());
   for (int n = 140; n < 240; ++n) {
     std::string number = std::to_string(n);
@@ -143,8 +143,10 @@ bool StartServer(Desk desk, Server& server) {
     std::string display = ":" + number;
     std::string log = StateDir() + "/xvfb-" + DeskName(desk) + ".log";
     int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    server.xvfb = Spawn({"Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-                        "", "", -1, logFd, logFd);
+    std::vector<std::string> argv = {"Xvfb", display, "-screen", "0", screen,
+                                     "-nolisten", "tcp", "-noreset"};
+    if (desk == Desk::kNoShm) argv.insert(argv.end(), {"-extension", "MIT-SHM"});
+    server.xvfb = Spawn(argv, "", "", -1, logFd, logFd);
     close(logFd);
     bool up = false;
     for (int i = 0; i < 200 && !up; ++i) {
@@ -159,7 +161,7 @@ bool StartServer(Desk desk, Server& server) {
       continue;
     }
     server.display = display;
-    if (desk == Desk::kBare || desk == Desk::kSpare) return true;
+    if (desk == Desk::kBare || desk == Desk::kSpare || desk == Desk::kNoShm) return true;
     std::string wmLog = StateDir() + "/openbox-" + DeskName(desk) + ".log";
     int wmFd = open(wmLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     server.wm = Spawn({"openbox", "--sm-disable"}, display, "", -1, wmFd, wmFd);
@@ -179,6 +181,7 @@ const char* DeskName(Desk desk) {
     case Desk::kDepth16: return "depth16";
     case Desk::kDepth15: return "depth15";
     case Desk::kSpare: return "spare";
+    case Desk::kNoShm: return "noshm";
   }
   return "?";
 }

@@ -27,6 +27,7 @@ enum class Desk {
   kDepth16,    // 800x600x16 with openbox
   kDepth15,    // 800x600x15 with openbox
   kSpare,      // 640x480x24, no window manager: for a test that ends it
+  kNoShm,      // 640x480x24, no window manager, no MIT-SHM (as a remote display)
 };
 const char* DeskName(Desk desk);
 std::string DisplayOf(Desk desk);  // ":N"; empty when the server did not start
