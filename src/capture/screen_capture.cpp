@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/virtual_screen.h"
+
 namespace {
 
 struct Span {
@@ -10,16 +12,11 @@ struct Span {
   bool Empty() const { return right <= left || bottom <= top; }
 };
 
-// The virtual screen: the bounding box of all monitors. False when the
-// system can't tell.
 bool GetVirtualScreen(Span& screen) {
-  screen.left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  screen.top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  screen.right = screen.left + width;
-  screen.bottom = screen.top + height;
-  return width > 0 && height > 0;
+  RECT rect;
+  if (!GetVirtualScreenRect(rect)) return false;
+  screen = {rect.left, rect.top, rect.right, rect.bottom};
+  return true;
 }
 
 Span Intersect(const Span& a, const Span& b) {

@@ -71,11 +71,14 @@ LONG ClampToLong(long long value) {
   return static_cast<LONG>(value);
 }
 
-// With x2 given, the coordinates count from the target's top-left corner.
+// With x2 given, the coordinates count from the target's top-left corner;
+// the desktop's is the primary monitor's, (0,0), also when the whole desktop
+// reaches further left or up.
 void ApplyCoordinates(const RunSettings& settings, RECT& rect) {
   if (settings.coords[2] == 0) return;
-  long long left = rect.left;
-  long long top = rect.top;
+  bool desktop = IsDesktop(settings.targetWindow);
+  long long left = desktop ? 0 : rect.left;
+  long long top = desktop ? 0 : rect.top;
   rect.left = ClampToLong(left + settings.coords[0]);
   rect.top = ClampToLong(top + settings.coords[1]);
   rect.right = ClampToLong(left + settings.coords[2]);

@@ -4,6 +4,7 @@
 
 #include "args.h"
 #include "capture_run.h"
+#include "console.h"
 #include "messages.h"
 #include "run_settings.h"
 #include "switches.h"
@@ -19,7 +20,9 @@ static bool PrepareRun(int argc, char** argv, RunSettings& settings) {
 
 int RunPixnab(int argc, char** argv) {
   RunSettings settings;
+  UseProgramCodePage();
   if (PrepareRun(argc, argv, settings)) CaptureRun(argv, settings);
   fflush(stdout);
+  RestoreConsoleCodePage();
   return 0;
 }

@@ -23,6 +23,10 @@
   X(BOOL, ShowWindow, (HWND hWnd, int nCmdShow))                               \
   X(HWND, SetActiveWindow, (HWND hWnd))                                        \
   X(BOOL, SetForegroundWindow, (HWND hWnd))                                    \
+  X(BOOL, SetWindowPos,                                                        \
+    (HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,            \
+     UINT uFlags))                                                             \
+  X(BOOL, GetUpdateRect, (HWND hWnd, LPRECT lpRect, BOOL bErase))              \
   X(int, GetSystemMetrics, (int nIndex))                                       \
   X(HDC, GetDC, (HWND hWnd))                                                   \
   X(int, ReleaseDC, (HWND hWnd, HDC hDC))                                      \
@@ -46,6 +50,10 @@
   /* kernel32 */                                                               \
   X(void, Sleep, (DWORD dwMilliseconds))                                       \
   X(DWORD, GetCurrentProcessId, (void))                                        \
+  X(DWORD, GetTickCount, (void))                                               \
+  X(UINT, GetACP, (void))                                                      \
+  X(UINT, GetConsoleOutputCP, (void))                                          \
+  X(BOOL, SetConsoleOutputCP, (UINT wCodePageID))                              \
   X(HANDLE, CreateFileA,                                                       \
     (LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,              \
      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,  \
@@ -80,6 +88,14 @@
   X(LONG, WS_CHILD, 0x40000000)                                                \
   X(int, SW_SHOWNORMAL, 1)                                                     \
   X(int, SW_SHOWMAXIMIZED, 3)                                                  \
+  X(UINT, WM_NULL, 0x0000)                                                     \
+  X(UINT, SMTO_ABORTIFHUNG, 0x0002)                                            \
+  X(int, GWL_EXSTYLE, -20)                                                     \
+  X(LONG, WS_EX_TOPMOST, 0x00000008)                                           \
+  X(HWND, HWND_TOP, nullptr)                                                   \
+  X(UINT, SWP_NOSIZE, 0x0001)                                                  \
+  X(UINT, SWP_NOMOVE, 0x0002)                                                  \
+  X(UINT, CP_UTF8, 65001)                                                      \
   X(int, SM_XVIRTUALSCREEN, 76)                                                \
   X(int, SM_YVIRTUALSCREEN, 77)                                                \
   X(int, SM_CXVIRTUALSCREEN, 78)                                               \

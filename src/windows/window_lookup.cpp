@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pause.h"
+#include "platform/virtual_screen.h"
 
 namespace {
 
@@ -12,9 +13,87 @@ constexpr DWORD kPauseAfterMaximize = 50;
 constexpr DWORD kPauseAfterRestore = 50;
 constexpr DWORD kClosingPause = 20;
 constexpr LONG kMinimizedLimit = -31000;
+// The wait for the target to be in front and painted. The bound keeps a
+// hung window or one the window manager won't raise from holding up every
+// picture for longer; restore and maximise animations (about 200 ms on
+// Windows and under openbox) end well within it.
+constexpr DWORD kInFrontBoundMs = 1000;
+constexpr DWORD kPollMs = 10;
+// After its rectangle changed, a window is left this long to finish moving:
+// the rectangle is final at once while the animation still runs on screen.
+constexpr DWORD kSettleAfterMoveMs = 250;
+// After a raise the screen follows the new order a little later.
+constexpr DWORD kSettleAfterRaiseMs = 50;
 
 bool IsMinimized(HWND window) {
   return (GetWindowLongA(window, GWL_STYLE) & WS_MINIMIZE) != 0;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool IsTopmost(HWND window) {
+  return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+// The window has the input and no window above it covers any of it.
+// Topmost windows stay above whatever the program does, so they count only
+// above a topmost window.
+bool IsInFront(HWND window, const RECT& rect) {
+  if (GetForegroundWindow() != window) return false;
+  bool topmost = IsTopmost(window);
+  HWND above = FirstVisibleWindow();
+  for (; above != nullptr && above != window; above = NextVisibleWindow(above)) {
+    RECT area;
+    if ((topmost || !IsTopmost(above)) && GetWindowRect(above, &area) && Overlap(area, rect)) {
+      return false;
+    }
+  }
+  return above == window;
+}
+
+// Nothing left to paint, and a round trip through the window's message
+// queue: what it had to do about being brought up is done.
+bool IsPainted(HWND window, DWORD timeoutMs) {
+  if (GetUpdateRect(window, nullptr, FALSE)) return false;
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &result) != 0;
+}
+
+// Polls until the window is in front, its rectangle has stopped changing and
+// it has painted, for at most kInFrontBoundMs; a window that is already so
+// costs one poll and no pause. `last` is its rectangle before it was brought
+// up. A window still not in front at the first poll is raised once, for a
+// window manager that gave it the input but left it below the others (or
+// for a foreground lock that refused it the input). The poll count bounds
+// the wait too, in case the clock stands still.
+void WaitUntilInFront(HWND window, RECT last) {
+  const DWORD start = GetTickCount();
+  DWORD settledFrom = 0;  // ms after start
+  bool raised = false;
+  for (DWORD poll = 0; poll <= kInFrontBoundMs / kPollMs; ++poll) {
+    DWORD elapsed = GetTickCount() - start;
+    RECT now;
+    if (elapsed >= kInFrontBoundMs || !GetWindowRect(window, &now)) return;
+    if (!SameRect(now, last)) {
+      last = now;
+      settledFrom = elapsed + kSettleAfterMoveMs;
+    }
+    bool inFront = IsInFront(window, now);
+    if (inFront && elapsed >= settledFrom && IsPainted(window, kInFrontBoundMs - elapsed)) return;
+    if (!inFront && !raised) {
+      SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      raised = true;
+      if (settledFrom < elapsed + kSettleAfterRaiseMs) settledFrom = elapsed + kSettleAfterRaiseMs;
+      continue;
+    }
+    PauseFor(kPollMs);
+  }
 }
 
 void PrintGeometry(const RECT& rect) {
@@ -65,6 +144,20 @@ HWND NextVisibleWindow(HWND window) {
   return window;
 }
 
+// A UTF-8 title cut at the byte limit may end inside a character: the
+// character's first bytes go too.
+void CutAtCharacter(char* title, size_t length) {
+  size_t start = length;
+  while (start > 0 && length - start < 3 &&
+         (static_cast<unsigned char>(title[start - 1]) & 0xC0) == 0x80) {
+    --start;
+  }
+  if (start == 0) return;
+  unsigned char lead = static_cast<unsigned char>(title[start - 1]);
+  size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length - (start - 1) < needed) title[start - 1] = '\0';
+}
+
 void ReadWindowTitle(HWND window, TitleBuffers& buffers) {
   // A window that fails or times out leaves the buffer as it was: start
   // empty so it never shows the previous window's title.
@@ -73,6 +166,10 @@ void ReadWindowTitle(HWND window, TitleBuffers& buffers) {
                       reinterpret_cast<LPARAM>(buffers.title), SMTO_NORMAL,
                       kTitleTimeoutMs, nullptr);
   buffers.title[kTitleBufferSize - 1] = '\0';
+  size_t length = strlen(buffers.title);
+  if (length + 1 >= kTitleRequestLimit && GetACP() == CP_UTF8) {
+    CutAtCharacter(buffers.title, length);
+  }
   memcpy(buffers.match, buffers.title, strlen(buffers.title) + 1);
 }
 
@@ -110,7 +207,18 @@ HWND FindWindowByTitle(char* pattern) {
 
 HWND DesktopWindow() { return GetDesktopWindow(); }
 
+bool IsDesktop(HWND window) { return window == nullptr || window == GetDesktopWindow(); }
+
+// The desktop is never activated: that would take the input away from the
+// window the user is in. Its pauses stay.
 void ActivateWindow(HWND window, bool maximize) {
+  if (IsDesktop(window)) {
+    if (maximize) PauseFor(kPauseAfterMaximize);
+    PauseFor(kClosingPause);
+    return;
+  }
+  RECT before = {0, 0, 0, 0};
+  GetWindowRect(window, &before);
   bool minimized = IsMinimized(window);
   if (minimized) ShowWindow(window, SW_SHOWNORMAL);
   SetActiveWindow(window);
@@ -121,11 +229,16 @@ void ActivateWindow(HWND window, bool maximize) {
   }
   if (minimized) PauseFor(kPauseAfterRestore);
   PauseFor(kClosingPause);
+  WaitUntilInFront(window, before);
 }
 
+// The whole desktop is every monitor; the desktop window's own rectangle is
+// the primary monitor only, and stands in when the system can't tell.
 bool QueryWindowRect(HWND window, RECT& rect, bool report) {
-  if (window == nullptr) window = GetDesktopWindow();
-  if (!GetWindowRect(window, &rect)) return false;
+  HWND desktop = GetDesktopWindow();
+  if (window == nullptr) window = desktop;
+  bool read = window == desktop && desktop != nullptr && GetVirtualScreenRect(rect);
+  if (!read && !GetWindowRect(window, &rect)) return false;
   if (report) PrintGeometry(rect);
   return true;
 }

@@ -24,9 +24,9 @@ struct TitleBuffers {
 HWND FirstVisibleWindow();
 HWND NextVisibleWindow(HWND window);
 
-// Reads the window's title into buffers.title (at most 254 characters,
-// empty when the window does not answer in time) and copies it to
-// buffers.match.
+// Reads the window's title into buffers.title (at most 254 bytes, cut on a
+// character boundary, empty when the window does not answer in time) and
+// copies it to buffers.match.
 void ReadWindowTitle(HWND window, TitleBuffers& buffers);
 // Lowercases pattern and buffers.match in place (A to Z only) and answers
 // whether the title is not empty and contains the pattern.
@@ -46,10 +46,15 @@ bool IsValidWindowId(int32_t id);
 HWND FindWindowByTitle(char* pattern);
 // The desktop window: the target of a run that names no window.
 HWND DesktopWindow();
+// The null handle and the desktop window: the whole desktop.
+bool IsDesktop(HWND window);
 // Restores the window if it is minimised, activates it, brings it to the
-// foreground, maximises it on request, and pauses for it to settle.
+// foreground, maximises it on request, pauses, and then waits (about 1 s at
+// most) until it is in front, has stopped moving and has painted. The
+// desktop (or the null handle) changes no window and only pauses.
 void ActivateWindow(HWND window, bool maximize);
-// Reads the window's rectangle (the desktop's for the null handle) and, with
-// report on, prints the geometry report. False when the rectangle could not
-// be read (the window has gone away).
+// Reads the window's rectangle and, with report on, prints the geometry
+// report. The desktop's (also for the null handle) is the virtual screen:
+// every monitor, with (0,0) the primary monitor's top-left corner. False
+// when the rectangle could not be read (the window has gone away).
 bool QueryWindowRect(HWND window, RECT& rect, bool report);

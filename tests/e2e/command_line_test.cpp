@@ -132,7 +132,7 @@ TEST(List, ShowsVisibleTitledWindowsInZOrderWithTheirIds) {
   // windows have no row; no helper window is in front, so none is marked.
   EXPECT_EQ(RowsOf(ListRows(run.text), ids),
             (std::vector<std::string>{Id(ids[7]) + "\tE2E List One",
-                                      Id(ids[5]) + "\tE2E Caf\xE9 Cr\xE8me",
+                                      Id(ids[5]) + "\tE2E Caf\xC3\xA9 Cr\xC3\xA8me",
                                       Id(ids[4]) + "\tE2E List Minimised",
                                       Id(ids[1]) + "\tE2E List Framed",
                                       Id(ids[0]) + "\tE2E List One"}));
@@ -141,9 +141,10 @@ TEST(List, ShowsVisibleTitledWindowsInZOrderWithTheirIds) {
   EXPECT_EQ(SplitLines(filtered.text).at(1), "List of windows matches with 'LIST o':");
   EXPECT_EQ(ListRows(filtered.text),
             (std::vector<std::string>{Id(ids[7]) + "\tE2E List One", Id(ids[0]) + "\tE2E List One"}));
-  // Letters beyond ASCII are matched as they are.
+  // Letters beyond ASCII are matched as they are. The helper's title in
+  // code page 1252 reaches pixnab, whose code page is UTF-8, as UTF-8.
   EXPECT_EQ(ListRows(Pixnab({"-l", "caf\xC3\xA9"}).text),
-            (std::vector<std::string>{Id(ids[5]) + "\tE2E Caf\xE9 Cr\xE8me"}));
+            (std::vector<std::string>{Id(ids[5]) + "\tE2E Caf\xC3\xA9 Cr\xC3\xA8me"}));
   EXPECT_EQ(ListRows(Pixnab({"-l", "CAF\xC3\x89"}).text), std::vector<std::string>{});
 }
 

@@ -2,6 +2,8 @@
 // working folder for each test (kept when the test fails).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "e2e_support.h"
 #include "support/work_folder.h"
 #include "wine_session.h"
@@ -19,6 +21,10 @@ std::string WorkDir() { return g_workDir; }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (!e2e::WineSession::ChooseDesktop(argc, argv)) {
+    fprintf(stderr, "e2e_tests: --desktop= takes virtual, openbox or monitors\n");
+    return 2;
+  }
   ::testing::AddGlobalTestEnvironment(new e2e::WineSession);
   ::testing::UnitTest::GetInstance()->listeners().Append(
       new support::WorkFolderListener(e2e::StateDir(), &e2e::g_workDir));

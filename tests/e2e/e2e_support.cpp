@@ -76,6 +76,26 @@ void TestWindows::Stop() {
   }
 }
 
+bool RealProgram::Start(const std::string& program, const std::string& titlePart) {
+  if (!process_.Start(program, {}, WorkDir())) return false;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    for (const ProbedWindow& window : Probe().windows) {
+      if (window.title.find(titlePart) != std::string::npos) {
+        id_ = window.id;
+        return true;
+      }
+    }
+    usleep(100000);
+  }
+  return false;
+}
+
+bool PlaceWindow(int32_t id, const std::vector<std::string>& how) {
+  std::vector<std::string> args = {std::to_string(id)};
+  args.insert(args.end(), how.begin(), how.end());
+  return RunExe(HelperExe("place"), args).exitCode == 0;
+}
+
 const ProbedWindow* ProbeResult::Find(int32_t id) const {
   for (const ProbedWindow& window : windows) {
     if (window.id == id) return &window;

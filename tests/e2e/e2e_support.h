@@ -105,6 +105,24 @@ class TestWindows {
   bool running_ = false;
 };
 
+// A real Wine program (notepad, regedit, winefile) with its main window; it
+// is ended with the object.
+class RealProgram {
+ public:
+  // Starts the program and waits up to 20 s for a visible window whose title
+  // contains titlePart; false on failure.
+  bool Start(const std::string& program, const std::string& titlePart);
+  int32_t Id() const { return id_; }
+
+ private:
+  Process process_;
+  int32_t id_ = 0;
+};
+
+// Runs the place helper: moves the window to the rectangle (when given) and
+// brings it to the front, or minimises it for {"minimize"}; true when it did.
+bool PlaceWindow(int32_t id, const std::vector<std::string>& how = {});
+
 // One visible top-level window as the probe helper sees it.
 struct ProbedWindow {
   int32_t id = 0;

@@ -186,7 +186,16 @@ int RunLogged(const std::vector<std::string>& argv, const std::string& log,
 }
 
 std::string g_wine, g_wineserver;
-pid_t g_xvfb = -1;
+pid_t g_xvfb = -1, g_nested = -1, g_windowManager = -1;
+Desktop g_desktop = Desktop::kVirtual;
+
+void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  bool timedOut = false;
+  WaitUntil(pid, Now() + 5, timedOut);
+  pid = -1;
+}
 
 void KillServer() {
   if (!g_wineserver.empty()) {
@@ -196,12 +205,44 @@ void KillServer() {
 
 void OnFatalSignal(int signal) {
   KillServer();
-  if (g_xvfb > 0) kill(g_xvfb, SIGTERM);
+  for (pid_t pid : {g_windowManager, g_nested, g_xvfb}) {
+    if (pid > 0) kill(pid, SIGTERM);
+  }
   _exit(128 + signal);
 }
 
 bool DisplayAnswers(const std::string& display) {
   return RunLogged({FindTool({"xdpyinfo"}), "-display", display}, "/dev/null", {}, 5) == 0;
+}
+
+// Starts an X server on a free display number and waits until it answers;
+// its display name, empty when none could be started.
+std::string StartServer(const std::vector<std::string>& command, pid_t& pid,
+                        const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    int number = 100 + (getpid() + attempt * 7) % 400;
+    std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    if (FileExists(lock) || FileExists(socket)) continue;
+    std::string display = ":" + std::to_string(number);
+    std::vector<std::string> argv = {command[0], display};
+    argv.insert(argv.end(), command.begin() + 1, command.end());
+    ChildSetup setup;
+    setup.stderrFd = open((StateDir() + "/xserver.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    setup.extraEnv = env;
+    pid = Spawn(argv, setup);
+    close(setup.stderrFd);
+    for (int poll = 0; poll < 100; ++poll) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) break;  // taken: next number
+      if (DisplayAnswers(display)) return display;
+      usleep(50000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  return "";
 }
 
 }  // namespace
@@ -279,6 +320,13 @@ void WineSession::SetUp() {
   ASSERT_FALSE(g_wineserver.empty()) << "wineserver not found";
   ASSERT_FALSE(FindTool({"Xvfb"}).empty()) << "Xvfb not found (apt-get install xvfb)";
   ASSERT_FALSE(FindTool({"xdpyinfo"}).empty()) << "xdpyinfo not found (apt-get install x11-utils)";
+  if (g_desktop == Desktop::kOpenbox) {
+    ASSERT_FALSE(FindTool({"openbox"}).empty()) << "openbox not found (apt-get install openbox)";
+  }
+  if (g_desktop == Desktop::kMonitors) {
+    ASSERT_FALSE(FindTool({"Xephyr"}).empty())
+        << "Xephyr not found (apt-get install xserver-xephyr)";
+  }
   fs::create_directories(StateDir());
   signal(SIGINT, OnFatalSignal);
   signal(SIGTERM, OnFatalSignal);
@@ -288,7 +336,8 @@ void WineSession::SetUp() {
   setenv("WINEDEBUG", "-all", 1);
   setenv("WINEPREFIX", Prefix().c_str(), 1);
   // Wine reads the Unix arguments in the locale's character set; with UTF-8
-  // an "é" reaches the program as the code-page-1252 byte 0xE9.
+  // an "é" reaches pixnab (code page UTF-8) as its two UTF-8 bytes, and a
+  // helper (code page 1252) as the byte 0xE9.
   setenv("LC_ALL", "C.UTF-8", 1);
   unsetenv("WINEDLLOVERRIDES");
   // A wineserver left over by a run that was killed.
@@ -301,43 +350,78 @@ void WineSession::SetUp() {
 
 void WineSession::TearDown() {
   KillServer();
-  if (g_xvfb > 0) {
-    kill(g_xvfb, SIGTERM);
-    bool timedOut = false;
-    WaitUntil(g_xvfb, Now() + 5, timedOut);
-    g_xvfb = -1;
-  }
+  Stop(g_windowManager);
+  Stop(g_nested);
+  Stop(g_xvfb);
 }
 
-std::string WineSession::Prefix() { return StateDir() + "/wineprefix"; }
+std::string WineSession::Prefix() {
+  return StateDir() + (g_desktop == Desktop::kVirtual ? "/wineprefix" : "/wineprefix-plain");
+}
+
+bool WineSession::ChooseDesktop(int& argc, char** argv) {
+  const std::string option = "--desktop=";
+  int kept = 1;
+  bool known = true;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind(option, 0) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    std::string name = arg.substr(option.size());
+    if (name == "virtual") g_desktop = Desktop::kVirtual;
+    else if (name == "openbox") g_desktop = Desktop::kOpenbox;
+    else if (name == "monitors") g_desktop = Desktop::kMonitors;
+    else known = false;
+  }
+  argc = kept;
+  return known;
+}
 
 bool WineSession::StartDisplay() {
   std::string xvfb = FindTool({"Xvfb"});
-  for (int attempt = 0; attempt < 40; ++attempt) {
-    int number = 100 + (getpid() + attempt * 7) % 400;
-    std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    if (FileExists(lock) || FileExists(socket)) continue;
-    std::string display = ":" + std::to_string(number);
-    ChildSetup setup;
-    setup.stderrFd = open((StateDir() + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    g_xvfb = Spawn({xvfb, display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-                   setup);
-    close(setup.stderrFd);
-    for (int poll = 0; poll < 100; ++poll) {
-      int status = 0;
-      if (waitpid(g_xvfb, &status, WNOHANG) == g_xvfb) break;  // taken: next number
-      if (DisplayAnswers(display)) {
-        setenv("DISPLAY", display.c_str(), 1);
-        return true;
-      }
-      usleep(50000);
-    }
-    kill(g_xvfb, SIGKILL);
-    waitpid(g_xvfb, nullptr, 0);
-    g_xvfb = -1;
+  const char* size = g_desktop == Desktop::kMonitors ? "1600x600x24" : "1024x768x24";
+  std::string display =
+      StartServer({xvfb, "-screen", "0", size, "-nolisten", "tcp", "-noreset"}, g_xvfb);
+  if (display.empty()) return false;
+  if (g_desktop == Desktop::kMonitors) {
+    // Xinerama's two screens are the two monitors; without RANDR Wine takes
+    // its monitors from Xinerama.
+    display = StartServer({FindTool({"Xephyr"}), "+xinerama", "-extension", "RANDR", "-screen",
+                           "800x600", "-screen", "800x600", "-nolisten", "tcp", "-noreset"},
+                          g_nested, {{"DISPLAY", display}});
+    if (display.empty()) return false;
+  }
+  setenv("DISPLAY", display.c_str(), 1);
+  return g_desktop != Desktop::kOpenbox || StartOpenbox();
+}
+
+// Waits until openbox has announced itself on the root window.
+bool WineSession::StartOpenbox() {
+  ChildSetup setup;
+  setup.stdoutFd = open((StateDir() + "/openbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  setup.stderrFd = setup.stdoutFd;
+  g_windowManager = Spawn({FindTool({"openbox"}), "--sm-disable"}, setup);
+  close(setup.stdoutFd);
+  std::string xprop = FindTool({"xprop"});
+  for (int poll = 0; poll < 100; ++poll) {
+    std::string log = StateDir() + "/xprop.txt";
+    unlink(log.c_str());
+    RunLogged({xprop, "-root", "_NET_SUPPORTING_WM_CHECK"}, log, {}, 5);
+    if (ReadFile(log).find("window id") != std::string::npos) return true;
+    usleep(50000);
   }
   return false;
+}
+
+// The virtual desktop behaves most like Windows: raising, maximising and
+// activating windows of another process work there.
+static bool TurnOnVirtualDesktop(const std::string& log) {
+  return RunLogged({g_wine, "reg", "add", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop",
+                    "/d", "Default", "/f"}, log) == 0 &&
+         RunLogged({g_wine, "reg", "add", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v",
+                    "Default", "/d", "1024x768", "/f"}, log) == 0;
 }
 
 // Made once per build folder (about 10 s) and kept: the marker file is
@@ -351,14 +435,7 @@ bool WineSession::PreparePrefix() {
   if (RunLogged({g_wine, "wineboot", "-i"}, log, {{"WINEDLLOVERRIDES", "mscoree,mshtml="}}) != 0) {
     return false;
   }
-  // The virtual desktop behaves most like Windows: raising, maximising and
-  // activating windows of another process work there.
-  if (RunLogged({g_wine, "reg", "add", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/d",
-                 "Default", "/f"}, log) != 0 ||
-      RunLogged({g_wine, "reg", "add", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v",
-                 "Default", "/d", "1024x768", "/f"}, log) != 0) {
-    return false;
-  }
+  if (g_desktop == Desktop::kVirtual && !TurnOnVirtualDesktop(log)) return false;
   RunLogged({g_wineserver, "-w"}, log);
   std::ofstream(marker) << "ok\n";
   return FileExists(marker);

@@ -3,7 +3,13 @@
 // Set-up: a free display number with Xvfb :N at 1024x768x24, WINEDEBUG=-all,
 // a prefix cached in the build folder with Wine's virtual desktop turned on,
 // and a persistent wineserver. Tear-down stops that wineserver (this
-// prefix's only) and that Xvfb.
+// prefix's only) and the X servers and window manager it started.
+//
+// Two other desktops, chosen with --desktop= on the driver's command line,
+// use a prefix without the virtual desktop, so that Wine's windows are X
+// windows of their own: "openbox", the same Xvfb with the openbox window
+// manager, and "monitors", two 800x600 monitors side by side (Xephyr with
+// Xinerama inside an Xvfb of 1600x600).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,14 +18,20 @@
 
 namespace e2e {
 
+enum class Desktop { kVirtual, kOpenbox, kMonitors };
+
 class WineSession : public ::testing::Environment {
  public:
+  // Takes --desktop=virtual|openbox|monitors out of the arguments; false
+  // for an unknown desktop.
+  static bool ChooseDesktop(int& argc, char** argv);
   void SetUp() override;
   void TearDown() override;
   static std::string Prefix();
 
  private:
   bool StartDisplay();
+  bool StartOpenbox();
   bool PreparePrefix();
 };
 

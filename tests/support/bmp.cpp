@@ -38,4 +38,15 @@ bool BmpFile::Load(const std::string& path) {
   return true;
 }
 
+double BmpFile::DifferingShare(const BmpFile& other) const {
+  if (Width() != other.Width() || Height() != other.Height() || Width() <= 0 || Height() <= 0) {
+    return 1;
+  }
+  size_t differing = 0;
+  for (int32_t y = 0; y < Height(); ++y) {
+    for (int32_t x = 0; x < Width(); ++x) differing += Pixel(x, y) != other.Pixel(x, y);
+  }
+  return static_cast<double>(differing) / (static_cast<double>(Width()) * Height());
+}
+
 }  // namespace support

@@ -163,9 +163,11 @@ TEST_F(CaptureRunTest, NoArgumentsPrintsTheBannerAndCapturesTheDesktop) {
   ASSERT_EQ(file.size(), 54u + 48 * 8);
   EXPECT_EQ(Le32(file, 18), 16u);
   EXPECT_EQ(file.substr(54, 3), "\x99\x66\x33");
-  EXPECT_EQ(fake::JournalOf("SetForegroundWindow"),
-            std::vector<std::string>{"SetForegroundWindow " +
-                                     std::to_string(fake::HandleId(fake::DesktopWindow()))});
+  // The desktop is not brought to the front: the user's window keeps the
+  // input.
+  EXPECT_EQ(fake::JournalOf({"ShowWindow", "SetActiveWindow", "SetForegroundWindow",
+                             "SetWindowPos"}),
+            std::vector<std::string>{});
 }
 
 TEST_F(CaptureRunTest, ExtensionMessageComesBeforeTheWindowSearch) {
@@ -258,10 +260,14 @@ TEST_F(CaptureRunTest, WindowIdIsTheTargetAndIsMaximisedOnRequest) {
   test::Args args{};
   CaptureWith(settings, args);
   std::string id = std::to_string(fake::HandleId(window));
+  // The window moved, so after the pauses it is left 250 ms to finish moving.
+  std::vector<std::string> wait(25, "Sleep 10");
+  std::vector<std::string> expected = {test::Restores(id), "SetActiveWindow " + id,
+                                       "SetForegroundWindow " + id, test::Maximizes(id),
+                                       "Sleep 50", "Sleep 50", "Sleep 20"};
+  expected.insert(expected.end(), wait.begin(), wait.end());
   EXPECT_EQ(fake::JournalOf({"ShowWindow", "SetActiveWindow", "SetForegroundWindow", "Sleep"}),
-            (std::vector<std::string>{test::Restores(id), "SetActiveWindow " + id,
-                                      "SetForegroundWindow " + id, test::Maximizes(id),
-                                      "Sleep 50", "Sleep 50", "Sleep 20"}));
+            expected);
   // The maximised window reaches past the screen by its frame; the file
   // still holds the whole rectangle.
   std::string file = test::ReadFile("screen.bmp");

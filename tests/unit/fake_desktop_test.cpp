@@ -101,6 +101,76 @@ TEST_F(FakeDesktopTest, ForegroundRaisesAndActiveWindowIsTracked) {
   EXPECT_EQ(fake::Foreground(), b);
 }
 
+TEST_F(FakeDesktopTest, ActivationKindsRaisingAndTopmostWindows) {
+  HWND pinned = fake::AddWindow("pinned").Topmost();
+  HWND front = fake::AddWindow("front").Foreground();
+  HWND under = fake::AddWindow("under").Activates(fake::Activation::kStaysUnder);
+  HWND locked = fake::AddWindow("locked").Activates(fake::Activation::kRefused);
+  EXPECT_EQ(GetWindowLongA(pinned, GWL_EXSTYLE), WS_EX_TOPMOST);
+  EXPECT_EQ(GetWindowLongA(front, GWL_EXSTYLE), 0);
+
+  EXPECT_EQ(SetForegroundWindow(locked), FALSE);
+  EXPECT_EQ(fake::Foreground(), front);
+  EXPECT_EQ(SetForegroundWindow(under), TRUE);
+  EXPECT_EQ(fake::Foreground(), under);
+  EXPECT_EQ(fake::ZOrder(), (std::vector<HWND>{pinned, front, under, locked}));
+  // Raising keeps the topmost window above; SetWindowPos needs no input.
+  EXPECT_EQ(SetWindowPos(locked, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE), TRUE);
+  EXPECT_EQ(SetWindowPos(under, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE), TRUE);
+  EXPECT_EQ(fake::ZOrder(), (std::vector<HWND>{pinned, under, locked, front}));
+  EXPECT_EQ(fake::Foreground(), under);
+  EXPECT_EQ(SetForegroundWindow(front), TRUE);
+  EXPECT_EQ(fake::ZOrder().front(), pinned);
+  EXPECT_EQ(SetWindowPos(fake::DesktopWindow(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE), FALSE);
+}
+
+TEST_F(FakeDesktopTest, TheClockPaintingAndSettlingFollowThePauses) {
+  EXPECT_EQ(GetTickCount(), 0u);
+  Sleep(30);
+  EXPECT_EQ(GetTickCount(), 30u);
+  HWND slow = fake::AddWindow("slow").Rect(10, 10, 110, 60).Minimized().PaintsAfter(40).SettlesAfter(100);
+  HWND hung = fake::AddWindow("hung").Hung();
+  EXPECT_EQ(GetUpdateRect(slow, nullptr, FALSE), FALSE);  // nothing to paint yet
+  ShowWindow(slow, SW_SHOWNORMAL);
+  RECT r;
+  GetWindowRect(slow, &r);
+  EXPECT_EQ(r.left, -32000);  // on its way from the parking place
+  EXPECT_NE(GetUpdateRect(slow, nullptr, FALSE), FALSE);
+  Sleep(40);
+  EXPECT_EQ(GetUpdateRect(slow, nullptr, FALSE), FALSE);
+  Sleep(10);
+  GetWindowRect(slow, &r);
+  EXPECT_EQ(r.left, -15995);  // half-way
+  Sleep(50);
+  GetWindowRect(slow, &r);
+  EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+            std::vector<LONG>({10, 10, 110, 60}));
+  // A hung window's time-out takes its time and it never paints.
+  SendMessageTimeoutA(hung, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 300, nullptr);
+  EXPECT_EQ(GetTickCount(), 430u);
+  SetWindowPos(hung, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  Sleep(5000);
+  EXPECT_NE(GetUpdateRect(hung, nullptr, FALSE), FALSE);
+  // The clock wraps as the real one.
+  fake::SetClock(0xFFFFFFF0u);
+  Sleep(0x20);
+  EXPECT_EQ(GetTickCount(), 0x10u);
+}
+
+TEST_F(FakeDesktopTest, CodePagesOfTheProgramAndTheConsole) {
+  EXPECT_EQ(GetACP(), 65001u);
+  EXPECT_EQ(GetConsoleOutputCP(), 850u);
+  EXPECT_EQ(SetConsoleOutputCP(0), FALSE);
+  EXPECT_EQ(SetConsoleOutputCP(65001), TRUE);
+  EXPECT_EQ(GetConsoleOutputCP(), 65001u);
+  fake::SetCodePage(1252);
+  EXPECT_EQ(GetACP(), 1252u);
+  fake::SetConsoleCodePage(0);  // no console
+  EXPECT_EQ(GetConsoleOutputCP(), 0u);
+  EXPECT_EQ(SetConsoleOutputCP(1252), FALSE);
+  EXPECT_EQ(fake::ConsoleCodePage(), 0u);
+}
+
 TEST_F(FakeDesktopTest, VisibilityAndStyle) {
   HWND shown = fake::AddWindow("shown");
   HWND hidden = fake::AddWindow("hidden").Hidden();
@@ -577,6 +647,18 @@ std::vector<FailureCase> FailureInjectionTest::Cases() {
        [&] { return SetActiveWindow(other) == nullptr && SetActiveWindow(window) == nullptr; }},
       {"SetForegroundWindow",
        [&] { return SetForegroundWindow(other) == FALSE && fake::Foreground() == window; }},
+      {"SetWindowPos",
+       [&] {
+         return SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) == FALSE &&
+                fake::ZOrder().front() != other;
+       }},
+      {"GetUpdateRect",
+       [&] {
+         fake::AddWindow("unpainted").PaintsAfter(100);
+         HWND fresh = fake::ZOrder().back();
+         SetWindowPos(fresh, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+         return GetUpdateRect(fresh, nullptr, FALSE) == FALSE;
+       }},
       {"GetSystemMetrics", [] { return GetSystemMetrics(SM_CXVIRTUALSCREEN) == 0; }},
       {"GetDC", [] { return GetDC(nullptr) == nullptr && fake::LiveDeviceContexts() == 3; }},
       {"ReleaseDC",
@@ -612,6 +694,15 @@ std::vector<FailureCase> FailureInjectionTest::Cases() {
          return fake::Pauses().empty();
        }},
       {"GetCurrentProcessId", [] { return GetCurrentProcessId() == 0; }},
+      {"GetTickCount",
+       [] {
+         fake::SetClock(777);
+         return GetTickCount() == 0;
+       }},
+      {"GetACP", [] { return GetACP() == 0; }},
+      {"GetConsoleOutputCP", [] { return GetConsoleOutputCP() == 0; }},
+      {"SetConsoleOutputCP",
+       [] { return SetConsoleOutputCP(65001) == FALSE && fake::ConsoleCodePage() == 850; }},
       {"CreateFileA",
        [&] {
          const std::string made = folder + "/new";

@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{{"-s", "0"}, false, "", {"SetForegroundWindow 70005"}, "", 0, false, false},
         OrderCase{{"-s", "ABC"}, false, "", {"SetForegroundWindow 70005"}, "", 0, false, false},
         // No single window: nothing changes and nothing is said.
-        OrderCase{{"-s", "nomatch"}, false, "", {"SetForegroundWindow 0"}, "", 0, false, false},
+        OrderCase{{"-s", "nomatch"}, false, "", {}, "", 0, false, false},
         OrderCase{{"homepage", "-s", "editor", "1", "2", "3", "4"}, false, "",
                   {test::Restores("70004"), "SetForegroundWindow 70004"}, "", 0, false, false},
         OrderCase{{"-s", "homepage", "-t", "0"}, false, "", {"SetForegroundWindow 70001"}, "",

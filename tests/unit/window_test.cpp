@@ -1,6 +1,7 @@
 // Window services: the walk, the title test, the foreground window's
 // exclusion, activation with its pauses, the geometry report and the list.
 #include <cstring>
+#include <functional>
 
 #include "test_support.h"
 #include "windows/window_list.h"
@@ -98,6 +99,50 @@ TEST_F(WindowTest, LongTitlesAreTestedByTheirFirst254Characters) {
   EXPECT_EQ(Find("tail"), nullptr);
 }
 
+// Titles are UTF-8: one cut at the 254-byte limit ends on a character
+// boundary, and only A to Z fold.
+TEST_F(WindowTest, Utf8TitlesAreCutOnACharacterBoundaryAndOnlyAsciiFolds) {
+  const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // 3 x 3 bytes
+  const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8";                // 3 x 2 bytes
+  struct Case {
+    std::string title;
+    size_t kept;  // bytes of the title read
+  } cases[] = {
+      {std::string(252, 'a') + japanese, 252},            // 254 would split the first one
+      {std::string(251, 'a') + japanese, 254},            // one whole character fits
+      {std::string(253, 'a') + cyrillic, 253},            // a 2-byte character cut after 1
+      {std::string(252, 'a') + cyrillic, 254},
+      {std::string(251, 'a') + "\xF0\x9F\x98\x80", 251},  // a 4-byte one cut after 3
+      {std::string(250, 'a') + "\xF0\x9F\x98\x80", 254},
+      {japanese + " - Notepad", japanese.size() + 10},   // short titles stay whole
+  };
+  for (const Case& c : cases) {
+    BuildScene();
+    HWND window = fake::AddWindow(c.title);
+    TitleBuffers buffers;
+    ReadWindowTitle(window, buffers);
+    EXPECT_EQ(std::string(buffers.title), c.title.substr(0, c.kept)) << c.title.size();
+  }
+  // Under a single-byte code page every byte is a character.
+  BuildScene();
+  fake::SetCodePage(1252);
+  HWND latin = fake::AddWindow(std::string(253, 'a') + "\xC3\xA9");
+  TitleBuffers buffers;
+  ReadWindowTitle(latin, buffers);
+  EXPECT_EQ(strlen(buffers.title), 254u);
+
+  fake::SetCodePage(65001);
+  HWND notepad = fake::AddWindow(japanese + ".txt - Notepad");
+  HWND russian = fake::AddWindow(cyrillic + ".txt - Notepad");
+  HWND accented = fake::AddWindow("\xC3\x89T\xC3\x89.txt - Notepad");  // "ÉTÉ"
+  EXPECT_EQ(Find(japanese.c_str()), notepad);
+  EXPECT_EQ(Find(cyrillic.c_str()), russian);
+  EXPECT_EQ(Find("\xC3\x89t\xC3\x89"), accented);  // the T folds, the É does not
+  EXPECT_EQ(Find("\xC3\xA9t\xC3\xA9"), nullptr);
+  fake::RemoveWindow(notepad);
+  EXPECT_EQ(Find(japanese.c_str()), nullptr);  // never another window's title
+}
+
 TEST_F(WindowTest, WindowWhoseTitleRequestFailsHasNoTitle) {
   fake::Reset();
   fake::AddWindow("Report one");
@@ -125,17 +170,25 @@ TEST_F(WindowTest, WalkSeesEveryWindowAlsoWithoutAForegroundWindow) {
   EXPECT_EQ(Find("editor"), editor);
 }
 
+// The pauses come first; a window that moved is then left 250 ms to finish
+// moving, in polls of 10 ms.
+std::vector<DWORD> PausesThenPolls(std::vector<DWORD> pauses, DWORD pollMs) {
+  pauses.insert(pauses.end(), pollMs / 10, 10);
+  return pauses;
+}
+
 TEST_F(WindowTest, ActivationRestoresActivatesMaximisesAndPauses) {
   struct Case {
     HWND WindowTest::*window;
     bool maximize;
     std::vector<int> shows;  // the ShowWindow commands, in order
     std::vector<DWORD> pauses;
+    DWORD pollMs;
   } cases[] = {
-      {&WindowTest::editor, false, {}, {20}},
-      {&WindowTest::editor, true, {SW_SHOWMAXIMIZED}, {50, 20}},
-      {&WindowTest::text, false, {SW_SHOWNORMAL}, {50, 20}},
-      {&WindowTest::text, true, {SW_SHOWNORMAL, SW_SHOWMAXIMIZED}, {50, 50, 20}},
+      {&WindowTest::editor, false, {}, {20}, 0},
+      {&WindowTest::editor, true, {SW_SHOWMAXIMIZED}, {50, 20}, 250},
+      {&WindowTest::text, false, {SW_SHOWNORMAL}, {50, 20}, 250},
+      {&WindowTest::text, true, {SW_SHOWNORMAL, SW_SHOWMAXIMIZED}, {50, 50, 20}, 250},
   };
   for (const Case& c : cases) {
     BuildScene();
@@ -145,20 +198,108 @@ TEST_F(WindowTest, ActivationRestoresActivatesMaximisesAndPauses) {
     std::vector<std::string> shows;
     for (int command : c.shows) shows.push_back("ShowWindow " + Id(window) + " " + std::to_string(command));
     EXPECT_EQ(fake::JournalOf("ShowWindow"), shows);
-    EXPECT_EQ(fake::Pauses(), c.pauses);
+    EXPECT_EQ(fake::Pauses(), PausesThenPolls(c.pauses, c.pollMs));
     EXPECT_EQ(fake::Foreground(), window);
     EXPECT_EQ(fake::ZOrder().front(), window);
     EXPECT_FALSE(fake::WindowModel(window)->minimized);
     EXPECT_EQ(fake::WindowModel(window)->maximized, c.maximize);
+    EXPECT_EQ(fake::CallCount("SetWindowPos"), 0);
   }
 }
 
-TEST_F(WindowTest, ActivatingNoWindowOnlyPauses) {
-  ActivateWindow(nullptr, false);
-  EXPECT_EQ(fake::Pauses(), std::vector<DWORD>{20});
-  ActivateWindow(nullptr, true);
-  EXPECT_EQ(fake::Pauses(), (std::vector<DWORD>{20, 50, 20}));
-  EXPECT_EQ(fake::Foreground(), console);
+// After the pauses the window is waited for until it is in front, has
+// stopped moving and has painted, for about 1 s at most, and raised when
+// activation left it below the others.
+TEST_F(WindowTest, ActivationWaitsUntilTheWindowIsInFrontAndPainted) {
+  struct Case {
+    const char* name;
+    std::function<void(fake::WindowBuilder)> make;  // on the target, behind the console
+    bool coveredByTopmost;
+    DWORD waitMs;   // the polls' time after the pauses
+    bool raised;    // SetWindowPos(HWND_TOP) was called
+    bool inFront;   // the foreground window at the top at the end
+  } cases[] = {
+      {"obeys", [](fake::WindowBuilder) {}, false, 0, false, true},
+      {"a topmost window over it changes nothing", [](fake::WindowBuilder) {}, true, 0, false,
+       true},
+      {"not raised by the window manager",
+       [](fake::WindowBuilder w) { w.Activates(fake::Activation::kStaysUnder); }, false, 50, true,
+       true},
+      {"refused the input", [](fake::WindowBuilder w) { w.Activates(fake::Activation::kRefused); },
+       false, 1000, true, false},
+      {"paints late", [](fake::WindowBuilder w) { w.PaintsAfter(120); }, false, 100, false, true},
+      {"never paints", [](fake::WindowBuilder w) { w.Hung(); }, false, 1000, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildScene();
+    fake::WindowBuilder(console).Rect(0, 0, 800, 600);
+    if (c.coveredByTopmost) {
+      fake::AddWindow("always on top").Rect(0, 0, 1024, 768).Topmost();
+      SetForegroundWindow(console);
+    }
+    c.make(fake::WindowBuilder(editor));
+    fake::ClearJournal();
+    ActivateWindow(editor, false);
+    EXPECT_EQ(fake::Pauses(), PausesThenPolls({20}, c.waitMs));
+    EXPECT_EQ(fake::CallCount("SetWindowPos"), c.raised ? 1 : 0);
+    if (c.raised) {
+      EXPECT_EQ(fake::JournalOf("SetWindowPos"),
+                std::vector<std::string>{"SetWindowPos " + Id(editor) + " 0 0 0 0 0 3"});
+    }
+    EXPECT_EQ(fake::Foreground() == editor, c.inFront);
+    std::vector<HWND> order = fake::ZOrder();
+    EXPECT_EQ(order[c.coveredByTopmost ? 1 : 0], editor);
+  }
+}
+
+// A restore that animates: the rectangle keeps changing for 300 ms after the
+// restore, and the wait ends 250 ms after it last changed.
+TEST_F(WindowTest, ActivationWaitsForAMovingRectangleToSettle) {
+  fake::WindowBuilder(text).SettlesAfter(300);
+  fake::WindowModel(text);
+  ActivateWindow(text, false);
+  RECT rect;
+  ASSERT_TRUE(GetWindowRect(text, &rect));
+  const fake::Window* window = fake::WindowModel(text);
+  EXPECT_EQ(rect.left, window->normalRect.left);
+  EXPECT_EQ(rect.bottom, window->normalRect.bottom);
+  // 70 ms of pauses, polls until 300 ms, then 250 ms without a change.
+  EXPECT_EQ(fake::Clock(), 300u + 250u);
+  EXPECT_EQ(fake::Pauses().size(), 2u + 48u);
+}
+
+TEST_F(WindowTest, TheWaitEndsAtItsBoundAlsoWhenTheClockWrapsOrFails) {
+  for (uint32_t start : {0u, 0xFFFFFF00u}) {
+    BuildScene();
+    fake::WindowBuilder(editor).Activates(fake::Activation::kRefused);
+    fake::SetClock(start);
+    ActivateWindow(editor, false);
+    EXPECT_EQ(fake::Clock() - start, 20u + 1000u) << start;
+  }
+  // A clock that stands still: the number of polls still ends the wait.
+  BuildScene();
+  fake::WindowBuilder(editor).Activates(fake::Activation::kRefused);
+  fake::FailCall("GetTickCount");
+  ActivateWindow(editor, false);
+  EXPECT_EQ(fake::Pauses().size(), 1u + 100u);
+}
+
+// The null handle and the desktop window change no window: bringing the
+// desktop to the front would take the input away from the user's window.
+TEST_F(WindowTest, ActivatingNoWindowOrTheDesktopOnlyPauses) {
+  for (HWND window : {static_cast<HWND>(nullptr), fake::DesktopWindow()}) {
+    BuildScene();
+    ActivateWindow(window, false);
+    EXPECT_EQ(fake::Pauses(), std::vector<DWORD>{20});
+    ActivateWindow(window, true);
+    EXPECT_EQ(fake::Pauses(), (std::vector<DWORD>{20, 50, 20}));
+    EXPECT_EQ(fake::Foreground(), console);
+    EXPECT_EQ(fake::ZOrder().front(), console);
+    EXPECT_EQ(fake::JournalOf({"ShowWindow", "SetActiveWindow", "SetForegroundWindow",
+                               "SetWindowPos"}),
+              std::vector<std::string>{});
+  }
 }
 
 TEST_F(WindowTest, GeometryReport) {

@@ -1,7 +1,7 @@
 // The fake desktop: its state, the journal, failure injection, pauses and
 // interruption. The models of the calls are in fake_windows.cpp (user32),
 // fake_gdi.cpp (gdi32, GetDC, ReleaseDC), fake_files.cpp (kernel32 files)
-// and here (Sleep, GetCurrentProcessId).
+// and here (Sleep, GetCurrentProcessId, GetTickCount and the code pages).
 //
 // Journal entries, one per call, name and arguments separated by blanks
 // (handles as HandleId, texts as they are, a null text as "(null)"); a call
@@ -23,7 +23,10 @@
 //   GetDIBits <hdc> <hbm> <start> <lines> <biBitCount> <usage>
 //       (biBitCount 0 when no header is given)
 //   DeleteObject <object>               Sleep <ms>
-//   GetCurrentProcessId
+//   GetCurrentProcessId                 GetTickCount
+//   SetWindowPos <hwnd> <after> <x> <y> <cx> <cy> <flags>
+//   GetUpdateRect <hwnd> <rect given: 1/0> <erase>
+//   GetACP   GetConsoleOutputCP         SetConsoleOutputCP <code page>
 //   CreateFileA <name> <access> <share> <disposition> <attributes>
 //   WriteFile <handle> <bytes>          CloseHandle <handle>
 //   MoveFileExA <from> <to> <flags>     DeleteFileA <name>
@@ -128,6 +131,16 @@ std::vector<DWORD> TitleTimeouts() { return S().titleTimeouts; }
 
 void OnSleep(std::function<void(int pauseNumber)> hook) { S().onSleep = std::move(hook); }
 
+uint32_t Clock() { return S().clock; }
+
+void SetClock(uint32_t milliseconds) { S().clock = milliseconds; }
+
+void SetCodePage(UINT codePage) { S().codePage = codePage; }
+
+void SetConsoleCodePage(UINT codePage) { S().consoleCodePage = codePage; }
+
+UINT ConsoleCodePage() { return S().consoleCodePage; }
+
 bool RunUntilInterrupted(const std::function<void()>& run, int pauses) {
   detail::State& state = S();
   std::jmp_buf here;
@@ -178,6 +191,7 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
   fake::detail::State& state = S();
   if (state.journaling) state.pauses.push_back(dwMilliseconds);
   ++state.pauseCount;
+  state.clock += dwMilliseconds;
   CallSleepHook(static_cast<int>(state.pauseCount));
   InterruptIfDue();
 }
@@ -245,4 +259,25 @@ DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId,
     return static_cast<DWORD>(length);
   }
   return Fail(ERROR_MR_MID_NOT_FOUND, DWORD{0});
+DWORD WINAPI GetTickCount(void) {
+  if (fake::detail::Call("GetTickCount")) return 0;
+  return S().clock;
+}
+
+UINT WINAPI GetACP(void) {
+  if (fake::detail::Call("GetACP")) return 0;
+  return S().codePage;
+}
+
+UINT WINAPI GetConsoleOutputCP(void) {
+  if (fake::detail::Call("GetConsoleOutputCP")) return 0;
+  return S().consoleCodePage;
+}
+
+// Fails without a console and for code page 0.
+BOOL WINAPI SetConsoleOutputCP(UINT wCodePageID) {
+  if (fake::detail::Call("SetConsoleOutputCP", wCodePageID)) return FALSE;
+  if (S().consoleCodePage == 0 || wCodePageID == 0) return FALSE;
+  S().consoleCodePage = wCodePageID;
+  return TRUE;
 }

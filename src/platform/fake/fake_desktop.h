@@ -27,6 +27,15 @@ void Reset();
 
 // ---- Windows ---------------------------------------------------------------
 
+// How a window takes SetForegroundWindow.
+enum class Activation {
+  kObeys,       // becomes the foreground window, at the top of the Z order
+  kStaysUnder,  // becomes the foreground window but keeps its place in the Z
+                // order, as under a window manager that does not raise it;
+                // SetWindowPos(HWND_TOP) raises it
+  kRefused,     // the foreground lock: FALSE, nothing changes
+};
+
 // The model of one window.
 struct Window {
   HWND handle = nullptr;
@@ -39,6 +48,20 @@ struct Window {
   HWND parent = nullptr;        // non-null for a child window
   bool hung = false;            // title request times out after its time-out
   bool titleFails = false;      // title request fails at once
+  bool topmost = false;         // WS_EX_TOPMOST: stays above the other windows
+  Activation activation = Activation::kObeys;
+  // Bringing the window up (to the top, restored, maximised) leaves it with a
+  // part to paint for this long (GetUpdateRect); a hung window never paints.
+  DWORD paintDelayMs = 0;
+  // A restore or maximise moves the rectangle that GetWindowRect reports
+  // steadily from the old place to the new one over this time, as an
+  // animation would.
+  DWORD settleDelayMs = 0;
+  bool paintPending = false;
+  uint32_t paintedAt = 0;       // the clock when its pending paint is done
+  bool moving = false;          // a move was started (see settledAt)
+  uint32_t settledAt = 0;       // the clock when the rectangle reaches `rect`
+  RECT settlingFrom = {0, 0, 0, 0};  // where the move started
 };
 
 // Chained set-up of one window; converts to its handle.
@@ -51,6 +74,10 @@ class WindowBuilder {
   WindowBuilder& Hung();       // WM_GETTEXT times out (the wait is recorded)
   WindowBuilder& TitleFails(); // WM_GETTEXT fails at once
   WindowBuilder& Foreground(); // becomes the foreground window
+  WindowBuilder& Topmost();    // WS_EX_TOPMOST: at the top, kept above the others
+  WindowBuilder& Activates(Activation activation);
+  WindowBuilder& PaintsAfter(DWORD milliseconds);
+  WindowBuilder& SettlesAfter(DWORD milliseconds);
   HWND handle() const { return handle_; }
   operator HWND() const { return handle_; }
 
@@ -78,6 +105,15 @@ std::vector<HWND> ZOrder();
 HWND DesktopWindow();
 // The handle as the window list prints it: its low 32 bits, signed.
 int32_t HandleId(HWND window);
+
+// ---- Code pages ------------------------------------------------------------
+
+// The program's code page (GetACP), 65001 (UTF-8) unless set.
+void SetCodePage(UINT codePage);
+// The console's output code page, 850 unless set; 0: no console, so that
+// GetConsoleOutputCP gives 0 and SetConsoleOutputCP fails.
+void SetConsoleCodePage(UINT codePage);
+UINT ConsoleCodePage();
 
 // ---- Display ---------------------------------------------------------------
 
@@ -168,6 +204,12 @@ int OpenFiles();
 bool IsSelected(HBITMAP bitmap);
 
 // ---- Time and interruption -------------------------------------------------
+
+// The clock GetTickCount reads, in ms. It starts at 0 and moves on only by
+// the pauses (Sleep) and the time-outs of hung windows, so a test sees
+// exactly how long the program waited. It wraps at 2^32 as the real one.
+uint32_t Clock();
+void SetClock(uint32_t milliseconds);
 
 // Called at every Sleep with the count of pauses so far (1 for the first),
 // before it returns; for instance to close a window during a timer run.

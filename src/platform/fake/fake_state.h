@@ -92,6 +92,11 @@ struct State {
   std::vector<DWORD> pauses;
   size_t pauseCount = 0;   // counted also while journaling is off
   std::vector<DWORD> titleTimeouts;
+  uint32_t clock = 0;
+
+  // Code pages.
+  UINT codePage = 65001;
+  UINT consoleCodePage = 850;
   std::function<void(int)> onSleep;
   std::jmp_buf* interrupt = nullptr;  // set while RunUntilInterrupted runs
   size_t interruptAt = 0;             // the pause count that ends the run

@@ -41,7 +41,39 @@ void Minimize(Window& window) {
   window.maximized = false;
 }
 
+bool Before(uint32_t clock, uint32_t due) { return static_cast<int32_t>(clock - due) < 0; }
+
+// What GetWindowRect reports: while a restore or maximise is still on its
+// way, a rectangle moving steadily from the old place to the new one.
+RECT ReportedRect(const Window& window) {
+  if (!window.moving || !Before(S().clock, window.settledAt)) return window.rect;
+  const int64_t left = window.settledAt - S().clock;  // ms still to go
+  const int64_t total = window.settleDelayMs;
+  auto between = [&](LONG from, LONG to) {
+    return static_cast<LONG>(to - (static_cast<int64_t>(to) - from) * left / total);
+  };
+  const RECT& a = window.settlingFrom;
+  const RECT& b = window.rect;
+  return RECT{between(a.left, b.left), between(a.top, b.top), between(a.right, b.right),
+              between(a.bottom, b.bottom)};
+}
+
+void StartSettling(Window& window, const RECT& from) {
+  if (window.settleDelayMs == 0) return;
+  window.settlingFrom = from;
+  window.settledAt = S().clock + window.settleDelayMs;
+  window.moving = true;
+}
+
+// The window has come up and has something to paint.
+void NeedsPaint(Window& window) {
+  window.paintedAt = S().clock + window.paintDelayMs;
+  window.paintPending = window.paintDelayMs != 0 || window.hung;
+}
+
 void Restore(Window& window) {
+  StartSettling(window, ReportedRect(window));
+  NeedsPaint(window);
   window.rect = window.normalRect;
   window.minimized = false;
   window.maximized = false;
@@ -50,6 +82,8 @@ void Restore(Window& window) {
 
 void Maximize(Window& window) {
   if (!window.minimized && !window.maximized) window.normalRect = window.rect;
+  StartSettling(window, ReportedRect(window));
+  NeedsPaint(window);
   // Like Wine: the work area inflated by the frame.
   const RECT& d = detail::DesktopRecord()->rect;
   window.rect = RECT{d.left - 4, d.top - 4, d.right + 4, d.bottom + 4};
@@ -104,6 +138,19 @@ bool IsLiveTopLevel(HWND window) {
   return w != nullptr && w->parent == nullptr;
 }
 
+// Puts the window at the top of the Z order, below the topmost windows
+// unless it is one of them.
+void Raise(HWND window) {
+  std::vector<HWND>& order = S().zOrder;
+  order.erase(std::remove(order.begin(), order.end(), window), order.end());
+  auto at = order.begin();
+  if (!Live(window)->topmost) {
+    while (at != order.end() && Live(*at)->topmost) ++at;
+  }
+  order.insert(at, window);
+  NeedsPaint(*Live(window));
+}
+
 }  // namespace
 
 namespace detail {
@@ -155,6 +202,30 @@ WindowBuilder& WindowBuilder::TitleFails() {
 // Leaves the Z order alone: the test sets it by the order of adding.
 WindowBuilder& WindowBuilder::Foreground() {
   SetForeground(handle_);
+  return *this;
+}
+
+// A topmost window goes to the top of the Z order at once.
+WindowBuilder& WindowBuilder::Topmost() {
+  if (Window* w = Live(handle_)) {
+    w->topmost = true;
+    if (w->parent == nullptr) Raise(handle_);
+  }
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::Activates(Activation activation) {
+  if (Window* w = Live(handle_)) w->activation = activation;
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::PaintsAfter(DWORD milliseconds) {
+  if (Window* w = Live(handle_)) w->paintDelayMs = milliseconds;
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::SettlesAfter(DWORD milliseconds) {
+  if (Window* w = Live(handle_)) w->settleDelayMs = milliseconds;
   return *this;
 }
 
@@ -263,6 +334,7 @@ LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
   if (window == nullptr) return 0;
   if (window->hung) {
     S().titleTimeouts.push_back(uTimeout);
+    S().clock += uTimeout;
     fake::detail::NoteOutcome("timed out");
     return 0;
   }
@@ -279,14 +351,16 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
   if (Call("GetWindowRect", hWnd)) return FALSE;
   const Window* window = fake::WindowModel(hWnd);
   if (window == nullptr || lpRect == nullptr) return FALSE;
-  *lpRect = window->rect;
+  *lpRect = fake::ReportedRect(*window);
   return TRUE;
 }
 
 LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
   if (Call("GetWindowLongA", hWnd, nIndex)) return 0;
   const Window* window = fake::WindowModel(hWnd);
-  if (window == nullptr || nIndex != GWL_STYLE) return 0;
+  if (window == nullptr) return 0;
+  if (nIndex == GWL_EXSTYLE) return window->topmost ? WS_EX_TOPMOST : 0;
+  if (nIndex != GWL_STYLE) return 0;
   LONG style = 0;
   if (window->visible) style |= WS_VISIBLE;
   if (window->minimized) style |= WS_MINIMIZE;
@@ -333,12 +407,37 @@ HWND WINAPI SetActiveWindow(HWND hWnd) {
 BOOL WINAPI SetForegroundWindow(HWND hWnd) {
   if (Call("SetForegroundWindow", hWnd)) return FALSE;
   if (!fake::IsLiveTopLevel(hWnd)) return FALSE;
-  std::vector<HWND>& order = S().zOrder;
-  order.erase(std::remove(order.begin(), order.end(), hWnd), order.end());
-  order.insert(order.begin(), hWnd);
+  const fake::Activation activation = fake::Live(hWnd)->activation;
+  if (activation == fake::Activation::kRefused) return FALSE;
+  if (activation == fake::Activation::kObeys) fake::Raise(hWnd);
   S().foreground = hWnd;
   S().active = hWnd;
   return TRUE;
+}
+
+// HWND_TOP raises the window; other places in the Z order are not modelled.
+// SWP_NOMOVE and SWP_NOSIZE keep the place and the size.
+BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
+                         UINT uFlags) {
+  if (Call("SetWindowPos", hWnd, hWndInsertAfter, x, y, cx, cy, uFlags)) return FALSE;
+  if (!fake::IsLiveTopLevel(hWnd)) return FALSE;
+  Window& window = *fake::Live(hWnd);
+  RECT& r = window.rect;
+  if (!(uFlags & SWP_NOMOVE)) r = RECT{x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
+  if (!(uFlags & SWP_NOSIZE)) r = RECT{r.left, r.top, r.left + cx, r.top + cy};
+  if (hWndInsertAfter == HWND_TOP) fake::Raise(hWnd);
+  return TRUE;
+}
+
+// Non-zero while the window has a part left to paint; the rectangle is not
+// filled in.
+BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
+  if (Call("GetUpdateRect", hWnd, lpRect != nullptr ? 1 : 0, bErase)) return FALSE;
+  Window* window = fake::Live(hWnd);
+  if (window == nullptr || !window->paintPending) return FALSE;
+  if (window->hung || fake::Before(S().clock, window->paintedAt)) return TRUE;
+  window->paintPending = false;
+  return FALSE;
 }
 
 int WINAPI GetSystemMetrics(int nIndex) {

@@ -26,9 +26,6 @@ constexpr uint32_t kNormalState = 1;
 constexpr uint32_t kNetWmStateRemove = 0;
 constexpr uint32_t kNetWmStateAdd = 1;
 constexpr uint32_t kSourcePager = 2;  // a request on the user's behalf
-constexpr UINT kWmNull = 0x0000;
-constexpr int kGwlExStyle = -20;
-constexpr LONG kWsExTopmost = 0x00000008L;
 // Where Windows parks a minimised window, and its size there.
 constexpr RECT kMinimizedRect = {-32000, -32000, -31840, -31972};
 // How long a request to the window manager may take before it counts as
@@ -410,9 +407,11 @@ bool ReadTitle(xcb_window_t window, std::string& title) {
 
 }  // namespace
 
+// WM_GETTEXT reads the title; WM_NULL is a round trip through the server,
+// which has then carried out every request made before it.
 LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
                                    UINT /*fuFlags*/, UINT /*uTimeout*/, PDWORD_PTR lpdwResult) {
-  if (Msg == kWmNull) {
+  if (Msg == WM_NULL) {
     // The round trip that tells a live window: the server answers for it.
     if (!Exists(Xid(hWnd))) return 0;
     if (lpdwResult != nullptr) *lpdwResult = 0;
@@ -446,7 +445,7 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
 LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
   xcb_window_t window = Xid(hWnd);
   if (!Exists(window)) return 0;
-  if (nIndex == kGwlExStyle) return HasNetState(window, x11::kNetWmStateAbove) ? kWsExTopmost : 0;
+  if (nIndex == GWL_EXSTYLE) return HasNetState(window, x11::kNetWmStateAbove) ? WS_EX_TOPMOST : 0;
   if (nIndex != GWL_STYLE) return 0;
   LONG style = 0;
   if (Visible(window)) style |= WS_VISIBLE;

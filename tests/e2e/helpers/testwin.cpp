@@ -16,6 +16,8 @@
 //   pattern     a detailed photo-like fill instead of the solid colour
 //   foreground  SetForegroundWindow once every window is up, then wait until
 //               GetForegroundWindow() returns it
+//   utf8        the title is UTF-8 and the window a Unicode one, so that its
+//               title may hold any character
 // Windows are shown without activation in argument order, so the last one
 // made is the highest in the Z order. When all of them are painted, one line
 // per window goes to standard output, "hwnd=<handle as signed decimal>
@@ -37,12 +39,13 @@ struct WindowLayout {
   int x = 0, y = 0, w = 100, h = 100;
   COLORREF color = RGB(255, 255, 255);
   bool framed = false, minimized = false, maximized = false, hidden = false;
-  bool child = false, hung = false, pattern = false, foreground = false;
+  bool child = false, hung = false, pattern = false, foreground = false, utf8 = false;
   HWND hwnd = nullptr;
   HBITMAP patternBitmap = nullptr;
 };
 
 const char kClassName[] = "PixnabTestWindow";
+const wchar_t kUnicodeClassName[] = L"PixnabTestWindowW";
 
 std::string Unescape(const std::string& text) {
   std::string out;
@@ -79,6 +82,7 @@ bool ParseField(WindowLayout& layout, const std::string& field) {
   else if (key == "hung") layout.hung = true;
   else if (key == "pattern") layout.pattern = true;
   else if (key == "foreground") layout.foreground = true;
+  else if (key == "utf8") layout.utf8 = true;
   else return key.empty();
   return true;
 }
@@ -164,15 +168,26 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     Paint(hwnd, *layout);
     return 0;
   }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
+  return IsWindowUnicode(hwnd) ? DefWindowProcW(hwnd, message, wParam, lParam)
+                               : DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 void CreateLayoutWindow(WindowLayout& layout, HWND parent) {
   if (layout.pattern) layout.patternBitmap = MakePatternBitmap(layout.w, layout.h);
   DWORD style = layout.child ? WS_CHILD : layout.framed ? WS_OVERLAPPEDWINDOW : WS_POPUP;
-  layout.hwnd = CreateWindowExA(0, kClassName, layout.title.c_str(), style, layout.x, layout.y,
-                              layout.w, layout.h, layout.child ? parent : nullptr, nullptr,
-                              GetModuleHandleA(nullptr), &layout);
+  HWND owner = layout.child ? parent : nullptr;
+  if (layout.utf8) {
+    std::wstring title(layout.title.size() + 1, L'\0');
+    title.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, layout.title.c_str(), -1,
+                                                         &title[0], static_cast<int>(title.size()))));
+    layout.hwnd = CreateWindowExW(0, kUnicodeClassName, title.c_str(), style, layout.x, layout.y,
+                                  layout.w, layout.h, owner, nullptr, GetModuleHandleW(nullptr),
+                                  &layout);
+  } else {
+    layout.hwnd = CreateWindowExA(0, kClassName, layout.title.c_str(), style, layout.x, layout.y,
+                                  layout.w, layout.h, owner, nullptr, GetModuleHandleA(nullptr),
+                                  &layout);
+  }
   if (!layout.hwnd || layout.hidden) return;
   int show = layout.minimized ? SW_SHOWMINNOACTIVE
              : layout.maximized ? SW_SHOWMAXIMIZED
@@ -240,7 +255,12 @@ bool RegisterWindowClass() {
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   wc.lpszClassName = kClassName;
-  return RegisterClassA(&wc) != 0;
+  WNDCLASSW unicode = {};
+  unicode.lpfnWndProc = WindowProc;
+  unicode.hInstance = wc.hInstance;
+  unicode.hCursor = wc.hCursor;
+  unicode.lpszClassName = kUnicodeClassName;
+  return RegisterClassA(&wc) != 0 && RegisterClassW(&unicode) != 0;
 }
 
 }  // namespace

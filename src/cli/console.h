@@ -1,0 +1,12 @@
+// The console's output code page for the run. The program's texts (titles,
+// arguments, file names, messages) are in its own code page, UTF-8 by its
+// manifest; the console is switched to it so that they show as they are, and
+// switched back when the run ends, so the user's console stays as it was.
+#pragma once
+
+// Switches the console's output code page to the program's; nothing without
+// a console (output redirected, no console at all) or when they agree.
+void UseProgramCodePage();
+// Puts back the code page UseProgramCodePage replaced, once. Safe to call
+// from the console's Ctrl+C handler.
+void RestoreConsoleCodePage();
