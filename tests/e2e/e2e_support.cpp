@@ -96,6 +96,19 @@ bool PlaceWindow(int32_t id, const std::vector<std::string>& how) {
   return RunExe(HelperExe("place"), args).exitCode == 0;
 }
 
+bool ReferencePicture(int32_t id, const std::string& name, BmpFile& reference) {
+  BmpFile previous;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (!PlaceWindow(id)) return false;
+    usleep(300000);
+    RunPixnab({"-o", name, std::to_string(id)});
+    if (!reference.Load(WorkDir() + "/" + name + ".bmp")) return false;
+    if (attempt > 0 && reference.DifferingShare(previous) < 0.005) return true;
+    previous = reference;
+  }
+  return false;
+}
+
 const ProbedWindow* ProbeResult::Find(int32_t id) const {
   for (const ProbedWindow& window : windows) {
     if (window.id == id) return &window;

@@ -123,6 +123,12 @@ class RealProgram {
 // brings it to the front, or minimises it for {"minimize"}; true when it did.
 bool PlaceWindow(int32_t id, const std::vector<std::string>& how = {});
 
+// A picture of the window in front, for comparing later captures with: it
+// is brought to the front and captured by pixnab into <name>.bmp until two
+// captures in a row agree but for a few pixels (a blinking caret), which a
+// window manager that is still changing the window's look would not give.
+bool ReferencePicture(int32_t id, const std::string& name, BmpFile& reference);
+
 // One visible top-level window as the probe helper sees it.
 struct ProbedWindow {
   int32_t id = 0;

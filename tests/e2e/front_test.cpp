@@ -27,10 +27,8 @@ RunResult Pixnab(const std::vector<std::string>& args) {
 // front for a while.
 void ExpectOwnPixelsEveryTime(int32_t target, int32_t cover, const std::string& title,
                               int pictures) {
-  ASSERT_TRUE(PlaceWindow(target));
-  Pixnab({"-o", "reference", std::to_string(target)});
   BmpFile reference;
-  ASSERT_TRUE(reference.Load(WorkDir() + "/reference.bmp")) << reference.error;
+  ASSERT_TRUE(ReferencePicture(target, "reference", reference)) << reference.error;
   int wrong = 0;
   for (int i = 0; i < pictures; ++i) {
     ASSERT_TRUE(PlaceWindow(cover));

@@ -38,15 +38,16 @@ bool BmpFile::Load(const std::string& path) {
   return true;
 }
 
-double BmpFile::DifferingShare(const BmpFile& other) const {
-  if (Width() != other.Width() || Height() != other.Height() || Width() <= 0 || Height() <= 0) {
+double BmpFile::DifferingShare(const BmpFile& other, int32_t firstRow) const {
+  if (Width() != other.Width() || Height() != other.Height() || Width() <= 0 ||
+      Height() <= firstRow) {
     return 1;
   }
   size_t differing = 0;
-  for (int32_t y = 0; y < Height(); ++y) {
+  for (int32_t y = firstRow; y < Height(); ++y) {
     for (int32_t x = 0; x < Width(); ++x) differing += Pixel(x, y) != other.Pixel(x, y);
   }
-  return static_cast<double>(differing) / (static_cast<double>(Width()) * Height());
+  return static_cast<double>(differing) / (static_cast<double>(Width()) * (Height() - firstRow));
 }
 
 }  // namespace support

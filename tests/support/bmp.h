@@ -26,9 +26,9 @@ struct BmpFile {
   int32_t Height() const { return static_cast<int32_t>(U32(22)); }
   uint16_t BitCount() const { return U16(28); }
   uint32_t Pixel(int32_t x, int32_t y) const { return BmpPixel(bytes, x, y); }
-  // The share of pixels in which the two pictures differ; 1 when their sizes
-  // differ.
-  double DifferingShare(const BmpFile& other) const;
+  // The share of pixels in which the two pictures differ, from row firstRow
+  // down; 1 when their sizes differ.
+  double DifferingShare(const BmpFile& other, int32_t firstRow = 0) const;
   std::string bytes;
   std::string error;
 };
