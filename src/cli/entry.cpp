@@ -4,10 +4,10 @@
 
 #include "args.h"
 #include "capture_run.h"
-#include "console.h"
 #include "messages.h"
 #include "run_settings.h"
 #include "switches.h"
+#include "windows/console.h"
 
 static bool PrepareRun(int argc, char** argv, RunSettings& settings) {
   if (argc <= 1) {

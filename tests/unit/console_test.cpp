@@ -1,6 +1,7 @@
 // The console's output code page: the program's own for the run, the user's
 // again at its end, whatever the run did; untouched without a console.
-#include "cli/console.h"
+#include "windows/console.h"
+
 #include "cli/entry.h"
 #include "test_support.h"
 

@@ -259,6 +259,8 @@ DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId,
     return static_cast<DWORD>(length);
   }
   return Fail(ERROR_MR_MID_NOT_FOUND, DWORD{0});
+}
+
 DWORD WINAPI GetTickCount(void) {
   if (fake::detail::Call("GetTickCount")) return 0;
   return S().clock;
