@@ -12,6 +12,12 @@ void Release(unsigned char* bytes) { std::free(bytes); }
 bool EncodeBmp(const DibView& dib, EncodedFile& out) {
   out = EncodedFile{};
   if (!HasPixels(dib)) return false;
+  // A view that is a whole file already is written as it stands.
+  if (dib.file != nullptr) {
+    out.bytes = const_cast<unsigned char*>(dib.file);
+    out.size = dib.fileSize;
+    return true;
+  }
   const BITMAPINFOHEADER& header = dib.header;
   const uint64_t table = sizeof(RGBQUAD) * uint64_t{header.biClrUsed};
   const uint64_t rows = uint64_t{dib.rowSize} * static_cast<uint32_t>(header.biHeight);

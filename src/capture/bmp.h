@@ -5,6 +5,7 @@
 #include "encoded.h"
 
 // The file header, then the view's information header, colour table and
-// rows as they are. False (and out empty) when the view has no pixels, the
-// file would pass its 32-bit size field, or there is no memory.
+// rows as they are: the view's own file where it has one (out then borrows
+// it), else a new copy. False (and out empty) when the view has no pixels,
+// the file would pass its 32-bit size field, or there is no memory.
 bool EncodeBmp(const DibView& dib, EncodedFile& out);

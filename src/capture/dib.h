@@ -12,6 +12,10 @@ struct DibView {
   const RGBQUAD* colorTable = nullptr;  // 2, 16 or 256 entries at 1, 4, 8 bits
   const uint8_t* pixels = nullptr;      // rows of rowSize bytes, bottom row first
   uint32_t rowSize = 0;
+  // Where the owner keeps all of it as one BMP file (file header, then the
+  // header above, table and rows), the file's bytes; null otherwise.
+  const uint8_t* file = nullptr;
+  uint32_t fileSize = 0;
 };
 
 // Whether the view has rows to encode: pixels, a positive size (rows

@@ -7,6 +7,11 @@
 namespace {
 
 constexpr double kDotsPerInch = 96.0;
+// The file header is 14 bytes; 2 bytes before it keep the block (and the
+// header GetDIBits writes there) on a 16-byte boundary.
+constexpr size_t kFileHeaderSize = sizeof(BITMAPFILEHEADER);
+constexpr size_t kBlockOffset = 16;
+static_assert(kBlockOffset >= kFileHeaderSize, "the file header fits in front of the block");
 
 LONG PixelsPerMetre(double dotsPerInch) {
   return static_cast<LONG>(floor(dotsPerInch * 10000.0 / 254.0 + 0.5));
@@ -30,9 +35,11 @@ DibImage::DibImage() {
 DibImage::~DibImage() { Clear(); }
 
 void DibImage::Clear() {
-  free(block_);
+  free(memory_);
+  memory_ = nullptr;
   block_ = nullptr;
   rowSize_ = 0;
+  fileSize_ = 0;
 }
 
 bool DibImage::Size(int32_t width, int32_t height, uint32_t bitsPerPixel) {
@@ -45,9 +52,11 @@ bool DibImage::Size(int32_t width, int32_t height, uint32_t bitsPerPixel) {
   // The file's size fields are 32 bits wide.
   if (sizeof(BITMAPFILEHEADER) + blockSize > UINT32_MAX) return false;
   // Zeroed, so a conversion that fails still leaves a defined black image.
-  block_ = static_cast<uint8_t*>(calloc(1, blockSize));
-  if (block_ == nullptr) return false;
+  memory_ = static_cast<uint8_t*>(calloc(1, kBlockOffset + blockSize));
+  if (memory_ == nullptr) return false;
+  block_ = memory_ + kBlockOffset;
   rowSize_ = static_cast<uint32_t>(rowSize);
+  fileSize_ = static_cast<uint32_t>(kFileHeaderSize + blockSize);
   header_.biSize = sizeof(BITMAPINFOHEADER);
   header_.biWidth = width;
   header_.biHeight = height;
@@ -57,9 +66,22 @@ bool DibImage::Size(int32_t width, int32_t height, uint32_t bitsPerPixel) {
   header_.biSizeImage = static_cast<DWORD>(rowSize * height);
   header_.biClrUsed = entries;
   header_.biClrImportant = 0;
-  memcpy(block_, &header_, sizeof header_);
+  WriteHeads();
   return true;
 }
+
+void DibImage::WriteHeads() {
+  memcpy(block_, &header_, sizeof header_);
+  BITMAPFILEHEADER fileHeader;
+  fileHeader.bfType = 0x4D42;  // "BM"
+  fileHeader.bfSize = fileSize_;
+  fileHeader.bfReserved1 = 0;
+  fileHeader.bfReserved2 = 0;
+  fileHeader.bfOffBits = static_cast<DWORD>(Pixels() - File());
+  memcpy(File(), &fileHeader, sizeof fileHeader);
+}
+
+uint8_t* DibImage::File() const { return block_ - kFileHeaderSize; }
 
 uint8_t* DibImage::Pixels() const {
   return block_ + sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * header_.biClrUsed;
@@ -73,6 +95,8 @@ DibView DibImage::View() const {
   view.colorTable = reinterpret_cast<const RGBQUAD*>(block_ + sizeof(BITMAPINFOHEADER));
   view.pixels = Pixels();
   view.rowSize = rowSize_;
+  view.file = File();
+  view.fileSize = fileSize_;
   return view;
 }
 
@@ -90,5 +114,7 @@ bool DibImage::Fill(HBITMAP bitmap) {
   int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(header_.biHeight), Pixels(),
                        reinterpret_cast<BITMAPINFO*>(block_), DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
+  // The conversion may have changed the block's header; the file says ours.
+  WriteHeads();
   return rows != 0;
 }

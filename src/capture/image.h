@@ -1,6 +1,8 @@
 // DibImage: the picture of one capture as a device-independent bitmap. It
 // owns one block laid out as GetDIBits fills it (information header, colour
-// table, pixel rows) and hands it to the encoders as a DibView.
+// table, pixel rows) and hands it to the encoders as a DibView. Room for the
+// BMP file header stands in front of the block, so that the block with its
+// file header is a whole BMP file and is written without a copy.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +31,13 @@ class DibImage {
  private:
   void Clear();
   uint8_t* Pixels() const;
+  uint8_t* File() const;
+  // The block's header and the file header in front of it, from header_.
+  void WriteHeads();
 
   BITMAPINFOHEADER header_;
+  uint8_t* memory_ = nullptr;  // the allocation: padding, file header, block
   uint8_t* block_ = nullptr;
   uint32_t rowSize_ = 0;
+  uint32_t fileSize_ = 0;
 };

@@ -2,8 +2,10 @@
 // depth, pixels, the rectangle rules, failing platform calls and saving.
 #include <cstring>
 
+#include "capture/bmp.h"
 #include "capture/capture.h"
 #include "capture/image.h"
+#include "capture/screen_capture.h"
 #include "capture/save.h"
 #include "cli/capture_run.h"
 #include "test_support.h"
@@ -172,6 +174,37 @@ TEST_F(CaptureTest, SizingRefusesBlocksBeyond32Bits) {
   EXPECT_EQ(view.header.biSizeImage, 12u * 2);
   // Sizing leaves black pixels behind, not leftover memory.
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.pixels), 24), std::string(24, '\0'));
+}
+
+// The image keeps its block as a whole BMP file: the encoder hands out that
+// memory, byte for byte what it would have copied together.
+TEST_F(CaptureTest, ImageIsItsOwnBmpFileWithoutACopy) {
+  for (int depth : {8, 32}) {
+    SCOPED_TRACE(std::to_string(depth) + "-bit display");
+    fake::Reset();
+    fake::SetDisplay(40, 30, depth);
+    fake::FillScreen(Pattern);
+    HBITMAP bitmap = CaptureScreenArea(RECT{3, 4, 40, 30});
+    DibImage image;
+    ASSERT_TRUE(image.Fill(bitmap));
+    DeleteObject(bitmap);
+    const DibView view = image.View();
+    ASSERT_NE(view.file, nullptr);
+    EncodedFile borrowed;
+    ASSERT_TRUE(EncodeBmp(view, borrowed));
+    EXPECT_EQ(borrowed.bytes, view.file);
+    EXPECT_EQ(borrowed.release, nullptr);
+    DibView parts = view;
+    parts.file = nullptr;
+    EncodedFile copied;
+    ASSERT_TRUE(EncodeBmp(parts, copied));
+    EXPECT_NE(copied.bytes, view.file);
+    ASSERT_EQ(borrowed.size, copied.size);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(borrowed.bytes), borrowed.size),
+              std::string(reinterpret_cast<const char*>(copied.bytes), copied.size));
+    FreeEncoded(borrowed);
+    FreeEncoded(copied);
+  }
 }
 
 TEST_F(CaptureTest, SavingReplacesAnExistingFileWhole) {
