@@ -1,6 +1,13 @@
 #include "console.h"
 
+#include <cstdio>
+
 #include "platform/platform.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -8,13 +15,33 @@ namespace {
 // cleared by RestoreConsoleCodePage, possibly on the Ctrl+C handler's thread.
 volatile UINT g_replaced = 0;
 
+// The C runtime's text mode hands a console its bytes through the runtime's
+// own single-byte locale (Wine), or one at a time, either way breaking UTF-8
+// characters apart. In binary mode with a large buffer of its own the
+// console gets whole lines, which it decodes in its output code page; a bare
+// line feed starts a new line there. Standard output that is not a console
+// keeps text mode and its CR LF line ends.
+void WholeLinesToTheConsole() {
+#ifdef _WIN32
+  static char buffer[1 << 16];
+  if (!_isatty(_fileno(stdout))) return;
+  fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+  setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+#endif
+}
+
 }  // namespace
 
 void UseProgramCodePage() {
   UINT console = GetConsoleOutputCP();
   UINT program = GetACP();
-  if (console == 0 || program == 0 || console == program) return;
-  if (SetConsoleOutputCP(program)) g_replaced = console;
+  if (console == 0 || program == 0) return;
+  if (console != program) {
+    if (!SetConsoleOutputCP(program)) return;
+    g_replaced = console;
+  }
+  if (program == CP_UTF8) WholeLinesToTheConsole();
 }
 
 void RestoreConsoleCodePage() {

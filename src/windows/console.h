@@ -5,7 +5,8 @@
 #pragma once
 
 // Switches the console's output code page to the program's; nothing without
-// a console (output redirected, no console at all) or when they agree.
+// a console or when they agree. With UTF-8, output to the console itself
+// goes to it in whole lines, so that no character is split.
 void UseProgramCodePage();
 // Puts back the code page UseProgramCodePage replaced, once. Safe to call
 // from the console's Ctrl+C handler.

@@ -94,8 +94,9 @@ TEST_F(Titles, ListSearchCaptureFileNamesAndMessagesCarryEveryScript) {
   EXPECT_FALSE(FileExists(WorkDir() + "/gone.bmp"));
 }
 
-// In a console: the same texts written to files, and the console's own code
-// page is what it was before, after every run.
+// In a console: the list as the console shows it and the same texts written
+// to files, and the console's own code page is what it was before, after
+// every run.
 TEST_F(Titles, InAConsoleTheTextsAreRightAndTheCodePageComesBack) {
   std::string pixnab = WindowsPath(PixnabExe());
   std::string conread = WindowsPath(HelperExe("conread"));
@@ -124,6 +125,13 @@ TEST_F(Titles, InAConsoleTheTextsAreRightAndTheCodePageComesBack) {
   std::string after = ReadFile(WorkDir() + "/after.txt");
   ASSERT_EQ(before.rfind("cp=", 0), 0u) << before;
   EXPECT_EQ(SplitLines(after).at(0), SplitLines(before).at(0));
+  for (size_t i = 0; i < kScripts.size(); ++i) {
+    // The console shows a tab as blanks up to the next stop.
+    std::string id = std::to_string(ids_[i]);
+    EXPECT_NE(after.find(id + std::string(8 - id.size() % 8, ' ') + kScripts[i].title + "\n"),
+              std::string::npos)
+        << after;
+  }
 }
 
 }  // namespace
