@@ -3,33 +3,41 @@
 #   Host (Linux): the system's libturbojpeg (Debian: libturbojpeg0-dev),
 #     its static archive where there is one, so that the native pixnab
 #     needs no libturbojpeg0 where it runs.
-#   Windows, cross build: a static libturbojpeg.a that
-#     scripts/build-libjpeg-turbo builds from Debian's source package into
-#     <build>/libjpeg-turbo/install, once per build folder.
+#   Windows, cross build: a static libturbojpeg.a cross-built
+#     (ExternalProject) from Debian's source package, which
+#     scripts/install-deps fetches into third_party/libjpeg-turbo.
 #   Windows, native build: libjpeg-turbo's own CMake package, as vcpkg
 #     installs it (find_package(libjpeg-turbo CONFIG)).
 
-set(PIXNAB_JPEG_ROOT ${CMAKE_BINARY_DIR}/libjpeg-turbo)
-set(PIXNAB_JPEG_INSTALL ${PIXNAB_JPEG_ROOT}/install)
+set(PIXNAB_JPEG_SOURCE_DIR ${PROJECT_SOURCE_DIR}/third_party/libjpeg-turbo CACHE PATH
+    "libjpeg-turbo's source for the Windows cross build (scripts/fetch-libjpeg-turbo)")
 
-function(pixnab_jpeg_from_install)
-  set(library ${PIXNAB_JPEG_INSTALL}/lib/libturbojpeg.a)
+# Built once per build folder, as part of the build, and installed into it.
+function(pixnab_jpeg_cross_build)
+  if(NOT EXISTS ${PIXNAB_JPEG_SOURCE_DIR}/CMakeLists.txt)
+    message(FATAL_ERROR "no libjpeg-turbo source in ${PIXNAB_JPEG_SOURCE_DIR}: "
+                        "run scripts/install-deps (or scripts/fetch-libjpeg-turbo)")
+  endif()
+  include(ExternalProject)
+  set(install ${CMAKE_BINARY_DIR}/libjpeg-turbo/install)
+  set(library ${install}/lib/libturbojpeg.a)
+  ExternalProject_Add(libjpeg_turbo
+    SOURCE_DIR ${PIXNAB_JPEG_SOURCE_DIR}
+    PREFIX ${CMAKE_BINARY_DIR}/libjpeg-turbo
+    INSTALL_DIR ${install}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=Release
+               -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
+               -DCMAKE_ASM_NASM_COMPILER=nasm -DENABLE_SHARED=OFF -DENABLE_STATIC=ON
+               -DWITH_TURBOJPEG=ON -DREQUIRE_SIMD=ON
+    BUILD_BYPRODUCTS ${library})
+  # The imported target names the include folder before the build made it.
+  file(MAKE_DIRECTORY ${install}/include)
   add_library(pixnab_jpeg STATIC IMPORTED GLOBAL)
   set_target_properties(pixnab_jpeg PROPERTIES
     IMPORTED_LOCATION ${library}
-    INTERFACE_INCLUDE_DIRECTORIES ${PIXNAB_JPEG_INSTALL}/include)
-  message(STATUS "JPEG: ${library}")
-endfunction()
-
-function(pixnab_jpeg_cross_build)
-  message(STATUS "JPEG: building libjpeg-turbo for Windows in ${PIXNAB_JPEG_ROOT}")
-  execute_process(
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/build-libjpeg-turbo
-            ${PIXNAB_JPEG_ROOT} ${CMAKE_TOOLCHAIN_FILE}
-    RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "scripts/build-libjpeg-turbo failed (${result})")
-  endif()
+    INTERFACE_INCLUDE_DIRECTORIES ${install}/include)
+  add_dependencies(pixnab_jpeg libjpeg_turbo)
+  message(STATUS "JPEG: ${library}, cross-built from ${PIXNAB_JPEG_SOURCE_DIR}")
 endfunction()
 
 function(pixnab_jpeg_from_package)
@@ -76,11 +84,8 @@ endfunction()
 
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
   pixnab_jpeg_from_host()
-elseif(EXISTS ${PIXNAB_JPEG_INSTALL}/lib/libturbojpeg.a)
-  pixnab_jpeg_from_install()
 elseif(CMAKE_CROSSCOMPILING)
   pixnab_jpeg_cross_build()
-  pixnab_jpeg_from_install()
 else()
   pixnab_jpeg_from_package()
 endif()

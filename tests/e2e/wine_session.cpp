@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "e2e_support.h"
+#include "support/xvfb.h"
 #include "wine_session.h"
 
 namespace fs = std::filesystem;
@@ -211,38 +212,33 @@ void OnFatalSignal(int signal) {
   _exit(128 + signal);
 }
 
-bool DisplayAnswers(const std::string& display) {
-  return RunLogged({FindTool({"xdpyinfo"}), "-display", display}, "/dev/null", {}, 5) == 0;
-}
-
-// Starts an X server on a free display number and waits until it answers;
-// its display name, empty when none could be started.
+// Starts an X server and waits until it answers; its display name, empty
+// when it could not be started. The server (Xvfb, Xephyr) picks a free
+// display number itself and writes it to its standard output once it
+// accepts connections (-displayfd): no scan for a free number, no race
+// with another server starting meanwhile.
 std::string StartServer(const std::vector<std::string>& command, pid_t& pid,
                         const std::vector<std::pair<std::string, std::string>>& env = {}) {
-  for (int attempt = 0; attempt < 40; ++attempt) {
-    int number = 100 + (getpid() + attempt * 7) % 400;
-    std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    if (FileExists(lock) || FileExists(socket)) continue;
-    std::string display = ":" + std::to_string(number);
-    std::vector<std::string> argv = {command[0], display};
-    argv.insert(argv.end(), command.begin() + 1, command.end());
-    ChildSetup setup;
-    setup.stderrFd = open((StateDir() + "/xserver.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    setup.extraEnv = env;
-    pid = Spawn(argv, setup);
-    close(setup.stderrFd);
-    for (int poll = 0; poll < 100; ++poll) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) break;  // taken: next number
-      if (DisplayAnswers(display)) return display;
-      usleep(50000);
-    }
+  int number[2];
+  if (pipe(number) != 0) return "";
+  std::vector<std::string> argv = {command[0], "-displayfd", "1"};
+  argv.insert(argv.end(), command.begin() + 1, command.end());
+  ChildSetup setup;
+  setup.stdoutFd = number[1];
+  setup.stderrFd = open((StateDir() + "/xserver.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  setup.extraEnv = env;
+  pid = Spawn(argv, setup);
+  close(setup.stderrFd);
+  close(number[1]);
+  const std::string display = support::ReadDisplayNumber(number[0], 20);
+  close(number[0]);
+  if (display.empty()) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
+    return "";
   }
-  return "";
+  return ":" + display;
 }
 
 }  // namespace

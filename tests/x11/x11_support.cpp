@@ -16,6 +16,8 @@
 #include <map>
 #include <sstream>
 
+#include "support/xvfb.h"
+
 namespace fs = std::filesystem;
 
 namespace x11e2e {
@@ -55,13 +57,6 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
   args.push_back(nullptr);
   execvp(args[0], args.data());
   _exit(127);
-}
-
-bool Connects(const std::string& display) {
-  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-  bool ok = !xcb_connection_has_error(c);
-  xcb_disconnect(c);
-  return ok;
 }
 
 struct Server {
@@ -135,41 +130,24 @@ bool StartServer(Desk desk, Server& server) {
                        : desk == Desk::kSpare || desk == Desk::kNoShm ? "640x480x24"
                                                                      : "1024x768x24";
   fs::create_directories(StateDir());
-  for (int n = 140; n < 240; ++n) {
-    std::string number = std::to_string(n);
-    if (fs::exists("/tmp/.X" + number + "-lock") || fs::exists("/tmp/.X11-unix/X" + number)) {
-      continue;
-    }
-    std::string display = ":" + number;
-    std::string log = StateDir() + "/xvfb-" + DeskName(desk) + ".log";
-    int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> argv = {"Xvfb", display, "-screen", "0", screen,
-                                     "-nolisten", "tcp", "-noreset"};
-    if (desk == Desk::kNoShm) argv.insert(argv.end(), {"-extension", "MIT-SHM"});
-    server.xvfb = Spawn(argv, "", "", -1, logFd, logFd);
-    close(logFd);
-    bool up = false;
-    for (int i = 0; i < 200 && !up; ++i) {
-      if (waitpid(server.xvfb, nullptr, WNOHANG) == server.xvfb) break;
-      up = Connects(display);
-      if (!up) usleep(25000);
-    }
-    if (!up) {
-      kill(server.xvfb, SIGKILL);
-      waitpid(server.xvfb, nullptr, 0);
-      server.xvfb = -1;
-      continue;
-    }
-    server.display = display;
-    if (desk == Desk::kBare || desk == Desk::kSpare || desk == Desk::kNoShm) return true;
-    std::string wmLog = StateDir() + "/openbox-" + DeskName(desk) + ".log";
-    int wmFd = open(wmLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    server.wm = Spawn({"openbox", "--sm-disable"}, display, "", -1, wmFd, wmFd);
-    close(wmFd);
-    for (int i = 0; i < 400 && !WmRuns(display); ++i) usleep(25000);
-    return WmManages(display);
+  // Xvfb picks the display number itself.
+  support::XServer xvfb;
+  std::vector<std::string> extra;
+  if (desk == Desk::kNoShm) extra = {"-extension", "MIT-SHM"};
+  if (!support::StartXvfb(screen, StateDir() + "/xvfb-" + DeskName(desk) + ".log", xvfb, 20,
+                          extra)) {
+    return false;
   }
-  return false;
+  server.xvfb = xvfb.pid;
+  server.display = xvfb.display;
+  const std::string& display = server.display;
+  if (desk == Desk::kBare || desk == Desk::kSpare || desk == Desk::kNoShm) return true;
+  std::string wmLog = StateDir() + "/openbox-" + DeskName(desk) + ".log";
+  int wmFd = open(wmLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  server.wm = Spawn({"openbox", "--sm-disable"}, display, "", -1, wmFd, wmFd);
+  close(wmFd);
+  for (int i = 0; i < 400 && !WmRuns(display); ++i) usleep(25000);
+  return WmManages(display);
 }
 
 }  // namespace
