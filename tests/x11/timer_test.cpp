@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,18 @@ TEST(Timer, CtrlCWhileAPictureIsWrittenFinishesIt) {
     ASSERT_NE(temporary, "") << "the temporary file never showed";
     run.Signal(SIGINT);
     EXPECT_EQ(run.Wait(5), 0);
+    // A write is quick, so the poll may first meet a later picture's: the
+    // pictures up to that one are there, whole, and no more.
+    int caught = 0;
+    ASSERT_EQ(sscanf(temporary.c_str(), "mid_%4d.bmp.", &caught), 1) << temporary;
+    std::vector<std::string> expected;
+    for (int number = 1; number <= caught; ++number) {
+      char name[32];
+      snprintf(name, sizeof name, "mid_%04d.bmp", number);
+      expected.push_back(name);
+    }
     std::vector<std::string> names = FilesIn(WorkDir());
-    EXPECT_EQ(names, std::vector<std::string>{"mid_0001.bmp"});
+    EXPECT_EQ(names, expected);
     ExpectWholePictures(names, 1024, 768);
   }
 }

@@ -294,14 +294,14 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
   bitmap->format = format;
   bitmap->stride = StrideOf(cx, format);
   size_t size = static_cast<size_t>(bitmap->stride) * static_cast<size_t>(cy);
+  // Black either way: a new shared segment comes zero-filled from the
+  // kernel, so it is not cleared again (a pass over the whole screen).
   if (!AttachShared(*bitmap, size)) {
     bitmap->pixels = static_cast<uint8_t*>(calloc(1, size));
     if (bitmap->pixels == nullptr) {
       delete bitmap;
       return nullptr;
     }
-  } else {
-    memset(bitmap->pixels, 0, size);
   }
   g_bitmaps.insert(bitmap);
   return reinterpret_cast<HBITMAP>(bitmap);
@@ -398,10 +398,14 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     // The DIB meets the bitmap at its top row.
     int64_t row = bottomUp ? height - 1 - scan : scan;
     uint8_t* target = out + line * targetStride;
-    memset(target, 0, targetStride);
+    // Only what the conversion leaves is cleared: the row's padding, the
+    // columns and rows beyond the bitmap.
+    size_t converted = 0;
     if (row < bitmap->height) {
       converter.Row(bitmap->pixels + row * bitmap->stride, target, width, targetBytes);
+      converted = static_cast<size_t>(width) * static_cast<size_t>(targetBytes);
     }
+    memset(target + converted, 0, targetStride - converted);
   }
   return static_cast<int>(lines);
 }
