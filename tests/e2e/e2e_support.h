@@ -16,6 +16,7 @@
 
 #include "support/bmp.h"
 #include "support/files.h"
+#include "support/layout.h"
 
 namespace e2e {
 
@@ -145,18 +146,14 @@ struct ProbeResult {
 };
 ProbeResult Probe();
 
-// A testwin argument for a window at (x, y), w x h pixels, filled with the
-// colour rgb (0xRRGGBB); extra holds more fields or flags (";framed").
-struct Box {
-  int x, y, w, h;
-};
-std::string WindowLayout(const std::string& title, const Box& box, uint32_t rgb,
-                       const std::string& extra = "");
+// testwin's arguments (flags such as ";framed"), and output lines.
+using support::Box;
+using support::SplitLines;
+using support::WindowLayout;
 
 // Empty when the text equals the golden file byte for byte, else a
 // readable unified diff.
 std::string GoldenDiff(const std::string& goldenName, const std::string& actual);
-std::vector<std::string> SplitLines(const std::string& text);
 
 // The current test's working folder (made fresh for every test).
 std::string WorkDir();

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <sstream>
 
 #include "support/xvfb.h"
 
@@ -535,14 +534,6 @@ int Look::Depth() { return screen_->root_depth; }
 
 // ---- Windows -----------------------------------------------------------
 
-std::string WindowLayout(const std::string& title, const Box& box, uint32_t rgb,
-                         const std::string& extra) {
-  char fields[96];
-  snprintf(fields, sizeof fields, ";x=%d;y=%d;w=%d;h=%d;color=%06x", box.x, box.y, box.w, box.h,
-           static_cast<unsigned>(rgb));
-  return "title=" + title + fields + extra;
-}
-
 bool TestWindows::Start(const std::string& display, const std::vector<std::string>& layouts) {
   Stop();
   display_ = display;
@@ -589,15 +580,6 @@ void Client::Stop() {
     if (look.ok()) look.WaitUntilGone(window_);
   }
   window_ = 0;
-}
-
-// ---- Texts -------------------------------------------------------------
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 }  // namespace x11e2e

@@ -13,6 +13,7 @@
 
 #include "support/bmp.h"
 #include "support/files.h"
+#include "support/layout.h"
 
 namespace x11e2e {
 
@@ -74,9 +75,9 @@ class Process {
   std::string buffered_;
 };
 
-struct Box {
-  int x, y, w, h;
-};
+using support::Box;
+using support::SplitLines;
+using support::WindowLayout;
 
 // A connection of the test's own to a display, for looking at windows.
 class Look {
@@ -117,8 +118,6 @@ class Look {
 };
 
 // Windows of the xtestwin helper. A layout is one xtestwin argument.
-std::string WindowLayout(const std::string& title, const Box& box, uint32_t rgb,
-                         const std::string& extra = "");
 class TestWindows {
  public:
   bool Start(const std::string& display, const std::vector<std::string>& layouts);
@@ -157,7 +156,6 @@ using support::ReadFile;
 inline std::vector<std::string> FilesIn(const std::string& folder) {
   return support::ListFolder(folder);
 }
-std::vector<std::string> SplitLines(const std::string& text);
 std::string WorkDir();
 
 }  // namespace x11e2e
