@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interrupt.h"
+
 namespace {
 
 // The reason of the call that just failed. A failure the system gives no
@@ -103,10 +105,13 @@ bool WriteThroughTemporary(const char* path, const char* temporary, const void* 
 }  // namespace
 
 bool WriteFileWhole(const char* path, const void* data, size_t size, DWORD& failure) {
+  failure = 0;
+  if (!BeginWrite()) return false;  // a Ctrl+C is ending the process
   char temporary[MAX_PATH];
   bool written = MakeTemporaryName(path, temporary)
                      ? WriteThroughTemporary(path, temporary, data, size, failure)
                      : WriteInPlace(path, data, size, failure);
+  EndWrite();
   if (written) failure = 0;
   return written;
 }

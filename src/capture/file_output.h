@@ -16,7 +16,9 @@
 // Writes size bytes from data as the file at path. False on any failure,
 // with the system's reason (an error code as GetLastError gives it) in
 // failure; no temporary file is left, and an existing target is left
-// untouched unless it was being written in place.
+// untouched unless it was being written in place. A Ctrl+C during the
+// write lets it finish first (interrupt.h); one that is ending the process
+// already lets nothing start (false, failure 0).
 bool WriteFileWhole(const char* path, const void* data, size_t size, DWORD& failure);
 
 // The system's text for a failure's reason, without its line break, in

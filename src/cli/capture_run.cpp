@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "capture/capture.h"
+#include "capture/interrupt.h"
 #include "messages.h"
 #include "windows/pause.h"
 #include "windows/window_lookup.h"
@@ -143,8 +144,11 @@ void CaptureRun(char** argv, RunSettings& settings) {
   cycles.numberPosition = static_cast<size_t>(strrchr(settings.outputName, '.') -
                                               settings.outputName);
   if (settings.intervalMs != 0) PrintMessage("Hit <Ctrl>+C or <Strg>+C to stop...");
+  InstallInterruptHandler();
   do {
     if (!TakePicture(settings, cycles)) return;
+    // A Ctrl+C that waited for this picture's write ends the run now.
+    if (InterruptRequested()) return;
     ++settings.pictureNumber;
     if (settings.intervalMs != 0) PauseFor(settings.intervalMs);
   } while (settings.intervalMs != 0);

@@ -65,6 +65,9 @@
   X(BOOL, MoveFileExA,                                                         \
     (LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags))          \
   X(BOOL, DeleteFileA, (LPCSTR lpFileName))                                    \
+  /* kernel32: Ctrl+C and the end of the process */                           \
+  X(BOOL, SetConsoleCtrlHandler, (PHANDLER_ROUTINE HandlerRoutine, BOOL Add))  \
+  X(void, ExitProcess, (UINT uExitCode))                                       \
   /* kernel32: why a call failed, in the system's words */                     \
   X(DWORD, GetLastError, (void))                                               \
   X(DWORD, FormatMessageA,                                                     \
@@ -117,6 +120,9 @@
   X(DWORD, OPEN_EXISTING, 3)                                                   \
   X(DWORD, FILE_ATTRIBUTE_NORMAL, 0x00000080)                                  \
   X(DWORD, MOVEFILE_REPLACE_EXISTING, 0x00000001)                              \
+  /* kernel32: console control events */                                      \
+  X(DWORD, CTRL_C_EVENT, 0)                                                    \
+  X(DWORD, CTRL_BREAK_EVENT, 1)                                                \
   /* kernel32: error codes and their texts */                                  \
   X(DWORD, ERROR_FILE_NOT_FOUND, 2)                                            \
   X(DWORD, ERROR_PATH_NOT_FOUND, 3)                                            \

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -354,13 +355,16 @@ TEST_F(Robustness, ATimerRunEndsByItselfWhenItsWindowCloses) {
 
 // --- Ctrl+C ---------------------------------------------------------------------------
 
-TEST_F(Robustness, SigintInThePauseLeavesOnlyCompletePictures) {
+// Ctrl+C in the pause between pictures ends the process at once (the
+// handler calls ExitProcess(0)): the shell sees exit status 0, and only
+// complete pictures are there.
+TEST_F(Robustness, SigintInThePauseEndsAtOnceWithOnlyCompletePictures) {
   Process pixnab;
   ASSERT_TRUE(pixnab.Start(PixnabExe(), {"-t", "1", "-o", "tick"}, WorkDir()));
   ASSERT_TRUE(WaitForFile(WorkDir() + "/tick_0002.bmp", 15));
   usleep(300000);
   pixnab.Signal(SIGINT);
-  pixnab.Wait(10);
+  EXPECT_EQ(pixnab.Wait(10), 0);
 
   std::vector<std::string> names = ListFolder(WorkDir());
   ASSERT_GE(names.size(), 2u);
@@ -370,17 +374,20 @@ TEST_F(Robustness, SigintInThePauseLeavesOnlyCompletePictures) {
   }
 }
 
-// SIGINT the moment the second picture's temporary file is created, while
-// it is being written. The finished pictures must be intact and the
-// interrupted one must not appear under its own name half written. Its
-// temporary file ("<name>.<process id>.tmp") may stay behind, since Ctrl+C
-// ends the process without a handler of its own; it is reported.
-TEST_F(Robustness, SigintWhileAPictureIsWrittenLeavesNoPartialPicture) {
+// A desktop area far larger than the screen: its pictures (36 MB, black
+// past the screen's edge) take long enough to write for a signal to land
+// in the middle of the write.
+const std::vector<std::string> kLargeArea = {"0", "0", "4000", "3000"};
+
+// Starts a timer run of the large area in folder and sends SIGINT the
+// moment the second picture's temporary file is created, that is while it
+// is being written. False when no second temporary file came.
+bool SigintDuringTheSecondWrite(Process& pixnab, const std::string& folder) {
   int watch = inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, WorkDir().c_str(), IN_CREATE), 0);
-  Process pixnab;
-  ASSERT_TRUE(pixnab.Start(PixnabExe(), {"-t", "1", "-o", "tick"}, WorkDir()));
+  if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return false;
+  std::vector<std::string> args = {"-t", "1", "-o", "tick"};
+  args.insert(args.end(), kLargeArea.begin(), kLargeArea.end());
+  if (!pixnab.Start(PixnabExe(), args, folder)) return false;
   int temporaries = 0;
   bool signalled = false;
   alignas(inotify_event) char buffer[4096];
@@ -401,24 +408,29 @@ TEST_F(Robustness, SigintWhileAPictureIsWrittenLeavesNoPartialPicture) {
     }
   }
   close(watch);
-  ASSERT_TRUE(signalled) << "no second temporary file in 15 s";
-  pixnab.Wait(10);
+  return signalled;
+}
 
-  std::vector<std::string> pictures = Matching(WorkDir(), ".bmp"), left = Matching(WorkDir(), ".tmp");
-  ASSERT_GE(pictures.size(), 1u);
-  EXPECT_LE(pictures.size(), 2u);
-  for (size_t i = 0; i < pictures.size(); ++i) {
-    EXPECT_EQ(PictureNumber(pictures[i], "tick"), static_cast<int>(i) + 1) << pictures[i];
-    ExpectCompleteDesktop(WorkDir() + "/" + pictures[i]);
-  }
-  EXPECT_EQ(pictures.size() + left.size(), ListFolder(WorkDir()).size());
-  EXPECT_LE(left.size(), 1u);
-  for (const std::string& name : left) {
-    EXPECT_EQ(name.rfind("tick_0002.bmp.", 0), 0u) << name;
-    EXPECT_EQ(pictures.size(), 1u) << "a temporary file beside its finished picture";
-    std::cout << "[ interrupted write left " << name << ", "
-              << ReadFile(WorkDir() + "/" + name).size() << " bytes ]\n";
-    RecordProperty("leftover_temporary_file", name);
+// Ctrl+C while a picture is being written lets that write finish and its
+// rename happen; then the process ends with exit code 0. Without the
+// handler, Ctrl+C ended the process in the middle of the write now and
+// then, leaving "<name>.<process id>.tmp" and no second picture. Several
+// runs, since where in the write the signal lands varies: each leaves both
+// pictures complete and no temporary file.
+TEST_F(Robustness, SigintWhileAPictureIsWrittenLetsItFinishAndLeavesNoTemporaryFile) {
+  for (int run = 1; run <= 4; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const std::string folder = WorkDir() + "/run" + std::to_string(run);
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    Process pixnab;
+    ASSERT_TRUE(SigintDuringTheSecondWrite(pixnab, folder)) << "no second temporary file in 15 s";
+    EXPECT_EQ(pixnab.Wait(10), 0);
+    const std::vector<std::string> pictures = {"tick_0001.bmp", "tick_0002.bmp"};
+    EXPECT_EQ(ListFolder(folder), pictures);
+    for (const std::string& name : Matching(folder, ".bmp")) {
+      ExpectCompleteBmp(folder + "/" + name, 4000, 3000, kSolid.x, kSolid.y);
+    }
+    std::filesystem::remove_all(folder);  // 72 MB
   }
 }
 

@@ -3,11 +3,12 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <type_traits>
 #include <iterator>
+#include <type_traits>
 
 #include "cli/capture_run.h"
 #include "cli/entry.h"
+#include "support/output_rules.h"
 #include "test_support.h"
 
 namespace {
@@ -368,5 +369,75 @@ TEST_F(CaptureRunTest, LongTimerRunLeaksNothing) {
   EXPECT_EQ(fake::LiveBitmaps(), 0);
   EXPECT_EQ(fake::OpenFiles(), 0);
 }
+
+// Ctrl+C in a timer run. Pressed while a picture is on its way to the disk,
+// it lets that picture be written whole, or its temporary file go, and then
+// the run ends by itself; pressed at any other moment it ends the process
+// at once with exit code 0. No temporary file is left either way.
+struct CtrlCCase {
+  const char* moment;
+  const char* call;  // Ctrl+C is pressed when this call is made
+  int nth;           // for the nth time
+  DWORD event;
+  uint64_t diskSpace;
+  std::vector<std::string> files;
+  bool endedAtOnce;  // by ExitProcess(0) in the handler; else the run returned
+  size_t pauses;     // begun before Ctrl+C, the one it lands in not counted
+};
+
+void PrintTo(const CtrlCCase& c, std::ostream* os) { *os << c.moment; }
+
+class CtrlC : public test::DesktopTest, public ::testing::WithParamInterface<CtrlCCase> {};
+
+TEST_P(CtrlC, FinishesTheWriteOnItsWayOrEndsAtOnce) {
+  const CtrlCCase& c = GetParam();
+  fake::SetDisplay(8, 4, 32);  // pictures of 150 bytes
+  fake::LimitDiskSpace(c.diskSpace);
+  fake::OnCall(c.call, [&](int call) {
+    if (call == c.nth) fake::PressCtrlC(c.event);
+  });
+  test::Args args{"-t", "1"};
+  int exitCode = -1;
+  bool ended = false;
+  test::ErrorOutput([&] {
+    test::Output([&] {
+      ended = fake::RunUntilInterrupted([&] { exitCode = RunPixnab(args.argc(), args.argv()); },
+                                        1000);
+    });
+  });
+  EXPECT_EQ(ended, c.endedAtOnce);
+  EXPECT_EQ(ended ? fake::ExitCode() : exitCode, 0);
+  EXPECT_EQ(test::ListFolder(), c.files);
+  for (const std::string& name : test::ListFolder()) {
+    EXPECT_EQ(rules::ImageFileProblem(name, test::ReadFile(name)), "") << name;
+  }
+  EXPECT_EQ(fake::Pauses().size(), c.pauses);
+  EXPECT_EQ(fake::OpenFiles(), 0);
+}
+
+const std::vector<std::string> kTwoPictures = {"screen_0001.bmp", "screen_0002.bmp"};
+const std::vector<std::string> kOnePicture = {"screen_0001.bmp"};
+
+// Each cycle pauses twice: 20 ms as the target is brought to the front,
+// then the interval.
+INSTANTIATE_TEST_SUITE_P(
+    Moments, CtrlC,
+    ::testing::Values(
+        CtrlCCase{"AsTheTemporaryFileIsCreated", "CreateFileA", 2, CTRL_C_EVENT, UINT64_MAX,
+                  kTwoPictures, false, 3},
+        CtrlCCase{"DuringTheWrite", "WriteFile", 2, CTRL_C_EVENT, UINT64_MAX, kTwoPictures, false,
+                  3},
+        CtrlCCase{"CtrlBreakDuringTheWrite", "WriteFile", 2, CTRL_BREAK_EVENT, UINT64_MAX,
+                  kTwoPictures, false, 3},
+        CtrlCCase{"AsTheFileIsClosed", "CloseHandle", 2, CTRL_C_EVENT, UINT64_MAX, kTwoPictures,
+                  false, 3},
+        CtrlCCase{"AsTheFileIsRenamed", "MoveFileExA", 2, CTRL_C_EVENT, UINT64_MAX, kTwoPictures,
+                  false, 3},
+        CtrlCCase{"DuringAWriteThatFails", "WriteFile", 2, CTRL_C_EVENT, 150 + 10, kOnePicture,
+                  false, 3},
+        CtrlCCase{"InTheInterval", "Sleep", 2, CTRL_C_EVENT, UINT64_MAX, kOnePicture, true, 1},
+        CtrlCCase{"AsTheTargetIsBroughtToTheFront", "Sleep", 3, CTRL_C_EVENT, UINT64_MAX,
+                  kOnePicture, true, 2}),
+    [](const ::testing::TestParamInfo<CtrlCCase>& param) { return param.param.moment; });
 
 }  // namespace

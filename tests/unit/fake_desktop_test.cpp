@@ -575,6 +575,8 @@ TEST_F(FakeDesktopTest, HugeBitmapsStayBlack) {
 
 // One case per call: the call made with arguments that would work, which
 // must give the failure value and change nothing (CloseHandle excepted).
+BOOL WINAPI TakesCtrlC(DWORD) { return TRUE; }
+
 struct FailureCase {
   const char* name;
   std::function<bool()> failsQuietly;
@@ -727,6 +729,16 @@ std::vector<FailureCase> FailureInjectionTest::Cases() {
        }},
       {"DeleteFileA",
        [&] { return DeleteFileA(path.c_str()) == FALSE && access(path.c_str(), F_OK) == 0; }},
+      {"SetConsoleCtrlHandler",
+       [] {
+         return SetConsoleCtrlHandler(TakesCtrlC, TRUE) == FALSE &&
+                fake::RunUntilInterrupted([] { fake::PressCtrlC(); }, 1000);
+       }},
+      {"ExitProcess",
+       [] {
+         return !fake::RunUntilInterrupted([] { ExitProcess(3); }, 1000) &&
+                fake::ExitCode() == -1;
+       }},
       {"GetLastError",
        [&] {
          DeleteFileA((folder + "/none").c_str());
@@ -1055,6 +1067,67 @@ TEST_F(FakeDesktopTest, FormatMessageGivesTheSystemsTextsAsWindowsWordsThem) {
 }
 
 // ---- Time and interruption -------------------------------------------------
+
+// The console's part: handlers, the last installed first, until one takes
+// the event; none, and the process ends, as it does by ExitProcess.
+std::vector<std::string> g_handled;
+BOOL WINAPI First(DWORD event) {
+  g_handled.push_back("first " + std::to_string(event));
+  return TRUE;
+}
+BOOL WINAPI Second(DWORD event) {
+  g_handled.push_back("second " + std::to_string(event));
+  return FALSE;
+}
+BOOL WINAPI Ends(DWORD) {
+  ExitProcess(7);
+  return TRUE;
+}
+
+TEST_F(FakeDesktopTest, CtrlCReachesTheHandlersAndEndsTheProcessWhenNoneTakesIt) {
+  g_handled.clear();
+  EXPECT_TRUE(fake::RunUntilInterrupted([] { fake::PressCtrlC(); }, 1000));  // no handler
+  EXPECT_EQ(fake::ExitCode(), -1);
+  ASSERT_EQ(SetConsoleCtrlHandler(First, TRUE), TRUE);
+  ASSERT_EQ(SetConsoleCtrlHandler(Second, TRUE), TRUE);
+  EXPECT_FALSE(fake::RunUntilInterrupted([] { fake::PressCtrlC(CTRL_BREAK_EVENT); }, 1000));
+  EXPECT_EQ(g_handled, (std::vector<std::string>{"second 1", "first 1"}));
+  EXPECT_EQ(SetConsoleCtrlHandler(First, FALSE), TRUE);
+  EXPECT_EQ(SetConsoleCtrlHandler(First, FALSE), FALSE);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(fake::RunUntilInterrupted([] { fake::PressCtrlC(); }, 1000));  // Second passes it on
+  ASSERT_EQ(SetConsoleCtrlHandler(Ends, TRUE), TRUE);
+  int loops = 0;
+  // At the pause RunUntilInterrupted was given, Ctrl+C reaches the handler.
+  EXPECT_TRUE(fake::RunUntilInterrupted(
+      [&] {
+        for (;;) {
+          ++loops;
+          Sleep(10);
+        }
+      },
+      2));
+  EXPECT_EQ(loops, 2);
+  EXPECT_EQ(fake::ExitCode(), 7);
+  EXPECT_EQ(fake::JournalOf({"SetConsoleCtrlHandler", "ExitProcess"}).back(), "ExitProcess 7");
+  fake::Reset();
+  EXPECT_EQ(fake::ExitCode(), -1);
+  EXPECT_TRUE(fake::RunUntilInterrupted([] { fake::PressCtrlC(); }, 1000));  // handlers forgotten
+}
+
+TEST_F(FakeDesktopTest, CallHooksRunWhenTheirCallIsMadeWithItsCount) {
+  std::vector<int> seen;
+  fake::OnCall("GetWindowLongA", [&](int call) {
+    seen.push_back(call);
+    EXPECT_EQ(fake::Journal().back(), "GetWindowLongA 0 -16");  // journaled first
+  });
+  GetWindowLongA(nullptr, GWL_STYLE);
+  GetDesktopWindow();
+  GetWindowLongA(nullptr, GWL_STYLE);
+  fake::OnCall("GetWindowLongA", nullptr);
+  GetWindowLongA(nullptr, GWL_STYLE);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+}
 
 TEST_F(FakeDesktopTest, SleepRecordsAndRunsTheHookAndInterruptionEndsTheRun) {
   HWND w = fake::AddWindow("w");

@@ -30,9 +30,12 @@
 //   CreateFileA <name> <access> <share> <disposition> <attributes>
 //   WriteFile <handle> <bytes>          CloseHandle <handle>
 //   MoveFileExA <from> <to> <flags>     DeleteFileA <name>
-//   GetLastError
+//   SetConsoleCtrlHandler <handler or (null)> <add>
+//   ExitProcess <code>                  GetLastError
 //   FormatMessageA <flags> <message id> <language> <size>
 #include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "fake_state.h"
@@ -60,6 +63,15 @@ void Journal(std::string entry, bool failed) {
   if (!S().journaling) return;
   if (failed) entry += " -> failed";
   S().journal.push_back(std::move(entry));
+}
+
+void RunCallHook(const char* name) {
+  auto found = S().callHooks.find(name);
+  if (found == S().callHooks.end()) return;
+  const int number = ++found->second.calls;
+  // Called where it is, not copied: a hook that ends the process skips the
+  // destructors of the frames on the way (see PressCtrlC).
+  found->second.hook(number);
 }
 
 void NoteOutcome(const char* outcome) {
@@ -160,6 +172,43 @@ bool RunUntilInterrupted(const std::function<void()>& run, int pauses) {
   return false;
 }
 
+void OnCall(const std::string& name, std::function<void(int callNumber)> hook) {
+  if (hook) {
+    S().callHooks[name] = detail::State::CallHook{std::move(hook), 0};
+  } else {
+    S().callHooks.erase(name);
+  }
+}
+
+int ExitCode() { return S().exitCode; }
+
+namespace {
+
+// Jumps back into RunUntilInterrupted; no frame between here and there is
+// unwound, as when the process ends.
+[[noreturn]] void EndProcess() {
+  detail::State& state = S();
+  if (state.interrupt == nullptr) {
+    fprintf(stderr, "fake desktop: the process ended outside RunUntilInterrupted\n");
+    abort();
+  }
+  std::jmp_buf* target = state.interrupt;
+  state.interrupt = nullptr;
+  std::longjmp(*target, 1);
+}
+
+}  // namespace
+
+// Nothing here may own memory: a handler may end the process, which skips
+// the destructors of every frame up to RunUntilInterrupted.
+void PressCtrlC(DWORD event) {
+  for (size_t i = S().ctrlHandlers.size(); i > 0; --i) {
+    if (i > S().ctrlHandlers.size()) continue;  // a handler removed others
+    if (S().ctrlHandlers[i - 1](event)) return;
+  }
+  EndProcess();
+}
+
 }  // namespace fake
 
 using fake::detail::S;
@@ -172,14 +221,12 @@ void CallSleepHook(int pauseNumber) {
   if (hook) hook(pauseNumber);
 }
 
-// Jumps back into RunUntilInterrupted; no frame between here and there is
-// unwound, as when Ctrl+C ends the process.
+// Presses Ctrl+C once, at the pause RunUntilInterrupted was given.
 void InterruptIfDue() {
   fake::detail::State& state = S();
   if (state.interrupt == nullptr || state.pauseCount < state.interruptAt) return;
-  std::jmp_buf* target = state.interrupt;
-  state.interrupt = nullptr;
-  std::longjmp(*target, 1);
+  state.interruptAt = SIZE_MAX;
+  fake::PressCtrlC(CTRL_C_EVENT);
 }
 
 }  // namespace
@@ -199,6 +246,34 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
 DWORD WINAPI GetCurrentProcessId(void) {
   if (fake::detail::Call("GetCurrentProcessId")) return 0;
   return 4242;
+}
+
+BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
+  if (fake::detail::Call("SetConsoleCtrlHandler", HandlerRoutine != nullptr ? "handler" : "(null)",
+                         Add)) {
+    return FALSE;
+  }
+  // A null routine (ignoring Ctrl+C altogether) is not modelled.
+  if (HandlerRoutine == nullptr) return fake::detail::Fail(ERROR_INVALID_PARAMETER, FALSE);
+  std::vector<PHANDLER_ROUTINE>& handlers = S().ctrlHandlers;
+  if (Add) {
+    handlers.push_back(HandlerRoutine);
+    return TRUE;
+  }
+  for (auto handler = handlers.rbegin(); handler != handlers.rend(); ++handler) {
+    if (*handler == HandlerRoutine) {
+      handlers.erase(std::next(handler).base());
+      return TRUE;
+    }
+  }
+  return fake::detail::Fail(ERROR_INVALID_PARAMETER, FALSE);
+}
+
+// Made to fail, it returns, which the real one never does.
+void WINAPI ExitProcess(UINT uExitCode) {
+  if (fake::detail::Call("ExitProcess", uExitCode)) return;
+  S().exitCode = static_cast<int>(uExitCode);
+  fake::EndProcess();
 }
 
 DWORD WINAPI GetLastError(void) {

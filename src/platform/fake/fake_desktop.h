@@ -215,12 +215,32 @@ void SetClock(uint32_t milliseconds);
 // before it returns; for instance to close a window during a timer run.
 void OnSleep(std::function<void(int pauseNumber)> hook);
 
-// Runs `run`, and ends it at the given pause, as Ctrl+C ends the process:
-// the Sleep never returns and the frames of `run` are abandoned without
-// unwinding. That is well-defined only while no frame between `run` and the
-// pause holds an object with a destructor: the program keeps the picture's
-// objects inside the capture call, which never pauses. Returns true
-// when it was interrupted, false when `run` returned by itself.
+// Runs `run`, and presses Ctrl+C at the given pause (see PressCtrlC): with
+// no handler of the program's that takes it, the process ends there, as the
+// console's default handling ends it. The ending, there or by ExitProcess,
+// abandons the frames of `run` without unwinding. That is well-defined only
+// while no frame between `run` and that point holds an object with a
+// destructor: the program keeps the picture's objects inside the capture
+// call, which never pauses. Returns true when the process ended, false when
+// `run` returned by itself.
 bool RunUntilInterrupted(const std::function<void()>& run, int pauses);
+
+// Delivers a console control event (CTRL_C_EVENT, CTRL_BREAK_EVENT) as the
+// console does: to the handlers installed with SetConsoleCtrlHandler, the
+// last installed first, until one returns TRUE. When none does, the process
+// ends (as above). Unlike the Windows console, which calls the handlers on
+// a thread of its own, the fake calls them right here, as a POSIX signal
+// would; the program must work both ways.
+void PressCtrlC(DWORD event = CTRL_C_EVENT);
+
+// Called when the named call (a name of ../win32_api.h) is made, after it
+// is journaled and before its model acts, with the count of such calls
+// since the hook was set (1 for the first): for instance to press Ctrl+C in
+// the middle of a write. One hook per name; an empty one removes it, but
+// not from inside the hook itself.
+void OnCall(const std::string& name, std::function<void(int callNumber)> hook);
+
+// The code that ExitProcess was given, or -1 while it has not been called.
+int ExitCode();
 
 }  // namespace fake

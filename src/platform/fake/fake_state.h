@@ -99,7 +99,16 @@ struct State {
   UINT consoleCodePage = 850;
   std::function<void(int)> onSleep;
   std::jmp_buf* interrupt = nullptr;  // set while RunUntilInterrupted runs
-  size_t interruptAt = 0;             // the pause count that ends the run
+  size_t interruptAt = 0;             // the pause count that presses Ctrl+C
+
+  // The console and the process.
+  std::vector<PHANDLER_ROUTINE> ctrlHandlers;  // in the order installed
+  struct CallHook {
+    std::function<void(int)> hook;
+    int calls = 0;
+  };
+  std::map<std::string, CallHook> callHooks;
+  int exitCode = -1;
 };
 
 State& S();
@@ -131,6 +140,8 @@ std::string Arg(T number) {
 // ERROR_GEN_FAILURE.
 bool Failing(const std::string& name);
 void Journal(std::string entry, bool failed);
+// Runs the hook OnCall set for this call, if any.
+void RunCallHook(const char* name);
 
 template <typename... Args>
 bool Call(const char* name, const Args&... args) {
@@ -138,6 +149,7 @@ bool Call(const char* name, const Args&... args) {
   ((entry += ' ', entry += Arg(args)), ...);
   const bool failed = Failing(name);
   Journal(std::move(entry), failed);
+  RunCallHook(name);
   return failed;
 }
 // Adds a note to the last journal entry, as " -> timed out".

@@ -28,6 +28,7 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef void* HANDLE;
 typedef void* HGDIOBJ;
+typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD CtrlType);
 
 struct HWND__;
 struct HDC__;

@@ -3,10 +3,10 @@
 // code (GetLastError) and errno's own text (FormatMessageA). A file handle
 // is the descriptor.
 //
-// Ctrl+C (SIGINT, and SIGTERM) ends the process at once with exit code 0,
-// except while a file is on its way (from its creation until it is renamed,
-// removed, or, written in place, closed whole): that one is finished first,
-// so no half-written picture and no temporary file is left.
+// SetConsoleCtrlHandler takes SIGINT (as CTRL_C_EVENT) and SIGTERM (as
+// CTRL_BREAK_EVENT) to the program's handler, which runs in the signal
+// handler on the main thread, interrupting whatever it was doing; a signal
+// the handler does not take gets its default action.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -26,41 +26,23 @@ constexpr DWORD kOpenExisting = 3;
 constexpr DWORD kOpenAlways = 4;
 constexpr DWORD kTruncateExisting = 5;
 
-volatile sig_atomic_t g_writing = 0;
-volatile sig_atomic_t g_stopAsked = 0;
-// The file on its way. A temporary one (named "*.tmp") is done once renamed
-// or removed; one written in place of its target once closed after whole
-// writes (after a failure, once removed).
-int g_file = -1;
-bool g_inPlace = false;
-bool g_writeFailed = false;
+// The program's console control handler; set before the signals reach it.
+PHANDLER_ROUTINE volatile g_ctrlHandler = nullptr;
 
-void OnInterrupt(int) {
-  if (g_writing) {
-    g_stopAsked = 1;
-    return;
-  }
-  _exit(0);
+void Catch(int signal, void (*action)(int)) {
+  struct sigaction how = {};
+  how.sa_handler = action;
+  how.sa_flags = SA_RESTART;  // a write or a pause the signal interrupts goes on
+  sigemptyset(&how.sa_mask);
+  sigaction(signal, &how, nullptr);
 }
 
-// Installed before main runs.
-struct InterruptHandler {
-  InterruptHandler() {
-    struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-  }
-} g_interruptHandler;
-
-void BeginWrite() { g_writing = 1; }
-
-// The file is complete or gone: a Ctrl+C that came meanwhile ends the run now.
-void EndWrite() {
-  g_writing = 0;
-  if (g_stopAsked) _exit(0);
+void OnSignal(int signal) {
+  const PHANDLER_ROUTINE handler = g_ctrlHandler;
+  if (handler != nullptr && handler(signal == SIGINT ? CTRL_C_EVENT : CTRL_BREAK_EVENT)) return;
+  // Not taken: the default action, delivered once this handler returns.
+  Catch(signal, SIG_DFL);
+  raise(signal);
 }
 
 int Descriptor(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
@@ -140,20 +122,11 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
     errno = EINVAL;
     return Failed(INVALID_HANDLE_VALUE);
   }
-  BeginWrite();
   int fd;
   do {
     fd = open(lpFileName, O_WRONLY | O_CLOEXEC | flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    Failed(0, lpFileName);
-    EndWrite();
-    return INVALID_HANDLE_VALUE;
-  }
-  size_t length = strlen(lpFileName);
-  g_file = fd;
-  g_inPlace = length < 4 || strcmp(lpFileName + length - 4, ".tmp") != 0;
-  g_writeFailed = false;
+  if (fd < 0) return Failed(INVALID_HANDLE_VALUE, lpFileName);
   return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd));
 }
 
@@ -169,19 +142,11 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     done += static_cast<DWORD>(written);
   }
   if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = done;
-  if (done == nNumberOfBytesToWrite) return TRUE;
-  if (Descriptor(hFile) == g_file) g_writeFailed = true;
-  return Failed(FALSE);
+  return done == nNumberOfBytesToWrite ? TRUE : Failed(FALSE);
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
-  int fd = Descriptor(hObject);
-  bool closed = close(fd) == 0;
-  if (fd == g_file) {
-    g_file = -1;
-    if (closed && g_inPlace && !g_writeFailed) EndWrite();
-  }
-  return closed ? TRUE : Failed(FALSE);
+  return close(Descriptor(hObject)) == 0 ? TRUE : Failed(FALSE);
 }
 
 BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
@@ -189,18 +154,27 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
                    ? rename(lpExistingFileName, lpNewFileName) == 0
                    : renameat2(AT_FDCWD, lpExistingFileName, AT_FDCWD, lpNewFileName,
                                RENAME_NOREPLACE) == 0;
-  if (!moved) return Failed(FALSE, lpNewFileName);
-  // A failed rename is followed by the removal of the temporary file.
-  EndWrite();
-  return TRUE;
+  return moved ? TRUE : Failed(FALSE, lpNewFileName);
 }
 
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
-  bool deleted = unlink(lpFileName) == 0;
-  if (!deleted) Failed(0, lpFileName);
-  EndWrite();
-  return deleted ? TRUE : FALSE;
+  return unlink(lpFileName) == 0 ? TRUE : Failed(FALSE, lpFileName);
 }
+
+// One handler, the program's; a null one (ignore Ctrl+C) is not needed.
+BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
+  if (HandlerRoutine == nullptr || (!Add && HandlerRoutine != g_ctrlHandler)) {
+    errno = EINVAL;
+    return Failed(FALSE);
+  }
+  g_ctrlHandler = Add ? HandlerRoutine : nullptr;
+  Catch(SIGINT, Add ? OnSignal : SIG_DFL);
+  Catch(SIGTERM, Add ? OnSignal : SIG_DFL);
+  return TRUE;
+}
+
+// Safe in a signal handler; standard output is flushed before every pause.
+void WINAPI ExitProcess(UINT uExitCode) { _exit(static_cast<int>(uExitCode)); }
 
 DWORD WINAPI GetLastError(void) { return g_lastError; }
 
