@@ -55,6 +55,14 @@ inline std::vector<MessageCase> MessageCases() {
     {{"NoSuchWindowAnywhere"}, "\nCan't find unique window matches with 'nosuchwindowanywhere'\n"},
     {{"NoSuchWindowAnywhere", "0", "0", "500", "200"},
      "\nCan't find unique window matches with 'nosuchwindowanywhere'\n"},
+    // Only x1 lets a failed search fall back to the desktop area.
+    {{"NoSuchWindowAnywhere", "0", "50", "500", "200"},
+     "\nCan't find unique window matches with 'nosuchwindowanywhere'\n"},
+    // The timer's line comes only once the name, the format and the target
+    // are settled.
+    {{"-t", "5", "NoSuchWindowAnywhere"},
+     "\nCan't find unique window matches with 'nosuchwindowanywhere'\n"},
+    {{"-t", "5", "-o", "x.png"}, "\nFileformat is not supported: '.png'\n"},
   };
 }
 

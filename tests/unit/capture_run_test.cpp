@@ -1,6 +1,7 @@
 // The capture run: output name and format, the target, the coordinate rule,
 // the timer with its numbered files, and the run's messages.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <iterator>
@@ -227,29 +228,44 @@ TEST_F(CaptureRunTest, CoordinatesWithX2ZeroAreIgnored) {
   EXPECT_EQ(Le32(file, 22), 30u);
 }
 
+// Only x1 decides: 0 gives the message, anything else the desktop's area.
 TEST_F(CaptureRunTest, UnmatchedNameIsReportedOnlyWhenX1IsZero) {
   fake::SetDisplay(600, 300, 32);
   fake::AddWindow("Report - Editor");
   fake::AddWindow("report.txt");
-  {
-    test::Args args{"RePort"};
-    RunSettings settings = WithCoords(0, 0, 500, 200, 1);
-    RunResult run = CaptureWith(settings, args);
-    EXPECT_EQ(run.printed, "\nCan't find unique window matches with 'report'\n");
-    EXPECT_TRUE(run.files.empty());
-  }
-  {
-    // With x1 given, the area is taken from the desktop instead.
-    test::Args args{"nothing"};
-    RunSettings settings = WithCoords(10, 10, 500, 200, 1);
+  struct Case {
+    const char* name;
+    int32_t x1, y1;
+    bool reported;
+  } cases[] = {
+      {"RePort", 0, 0, true},    // two windows match
+      {"nothing", 0, 50, true},  // none matches
+      {"nothing", 10, 10, false},
+      {"nothing", 10, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.x1) + " " + std::to_string(c.y1));
+    test::Args args{c.name};
+    RunSettings settings = WithCoords(c.x1, c.y1, 500, 200, 1);
     fake::ClearJournal();
+    const size_t pausesBefore = fake::Pauses().size();
     RunResult run = CaptureWith(settings, args);
+    if (c.reported) {
+      std::string lowered = c.name;
+      for (char& ch : lowered) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(run.printed, "\nCan't find unique window matches with '" + lowered + "'\n");
+      EXPECT_TRUE(run.files.empty());
+      continue;
+    }
+    // The area is taken from the desktop instead.
     EXPECT_EQ(run.printed, "");
     std::string file = test::ReadFile("screen.bmp");
-    EXPECT_EQ(Le32(file, 18), 490u);
-    EXPECT_EQ(Le32(file, 22), 190u);
+    EXPECT_EQ(Le32(file, 18), static_cast<uint32_t>(500 - c.x1));
+    EXPECT_EQ(Le32(file, 22), static_cast<uint32_t>(200 - c.y1));
     EXPECT_EQ(fake::CallCount("ShowWindow"), 0);
-    EXPECT_EQ(fake::Pauses(), std::vector<DWORD>{20});
+    EXPECT_EQ(fake::Pauses().size(), pausesBefore + 1);  // the 20 ms to bring nothing up
+    EXPECT_EQ(fake::Pauses().back(), 20u);
+    unlink("screen.bmp");
   }
 }
 

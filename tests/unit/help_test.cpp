@@ -69,9 +69,15 @@ TEST(Examples, PromptIsOutBeforeThePauseWaits) {
   setvbuf(stdout, buffer, _IOFBF, sizeof buffer);  // fully buffered, as a pipe is
 
   bool prompted = false;
+  bool waited = false;
   std::string seen;
   std::thread user([&] {
     prompted = ArrivesWithin(out[0], "<Enter>...", 5000, seen);
+    // The second page waits for the key: nothing follows the prompt until
+    // the newline is written.
+    pollfd more = {out[0], POLLIN, 0};
+    waited = prompted && seen.substr(seen.find("<Enter>...") + 10).empty() &&
+             poll(&more, 1, 300) == 0;
     if (write(in[1], "\n", 1) != 1) ADD_FAILURE() << "could not answer the pause";
   });
   PrintExamples(kBanner);
@@ -84,6 +90,7 @@ TEST(Examples, PromptIsOutBeforeThePauseWaits) {
   clearerr(stdin);
   for (int fd : {savedOut, savedIn, out[0], out[1], in[0], in[1]}) close(fd);
   EXPECT_TRUE(prompted) << "the prompt was still buffered while the pause waited";
+  EXPECT_TRUE(waited) << "the second page came before the key: " << seen;
 }
 
 }  // namespace

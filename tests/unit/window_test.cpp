@@ -99,6 +99,25 @@ TEST_F(WindowTest, LongTitlesAreTestedByTheirFirst254Characters) {
   EXPECT_EQ(Find("tail"), nullptr);
 }
 
+// Exactly 254 characters are read, with SMTO_NORMAL and its one-second
+// time-out: of a 300-character title whose 255th character differs, the
+// first 254 match and the 255th no longer does.
+TEST_F(WindowTest, TitleReadAsksForExactly254CharactersWithSmtoNormal) {
+  HWND window = fake::AddWindow(std::string(254, 'a') + "B" + std::string(45, 'a'));
+  EXPECT_EQ(Find(std::string(254, 'a').c_str()), window);
+  EXPECT_EQ(Find((std::string(254, 'a') + "b").c_str()), nullptr);
+  const std::string request = "SendMessageTimeoutA " + std::to_string(fake::HandleId(window)) +
+                              " " + std::to_string(WM_GETTEXT) + " 255 " +
+                              std::to_string(SMTO_NORMAL) + " 1000";
+  std::vector<std::string> ofWindow;
+  for (const std::string& entry : fake::JournalOf("SendMessageTimeoutA")) {
+    if (entry.compare(0, request.find(" 13 "), request, 0, request.find(" 13 ")) == 0) {
+      ofWindow.push_back(entry);
+    }
+  }
+  EXPECT_EQ(ofWindow, (std::vector<std::string>{request, request}));
+}
+
 // Titles are UTF-8: one cut at the 254-byte limit ends on a character
 // boundary, and only A to Z fold.
 TEST_F(WindowTest, Utf8TitlesAreCutOnACharacterBoundaryAndOnlyAsciiFolds) {
