@@ -194,6 +194,65 @@ TEST_P(Windows, Utf8TitlesAreListedAndMatchedAsBytes) {
   EXPECT_EQ(Load("utf8.bmp").Pixel(50, 30), 0x123456u);
 }
 
+// Real clients store titles in other scripts as they please: xterm puts
+// them into WM_NAME as COMPOUND_TEXT in a UTF-8 locale and as unconverted
+// UTF-8 bytes of type STRING in the C locale, and sets no _NET_WM_NAME.
+// pixnab lists, finds and captures them by their UTF-8 text all the same.
+TEST_P(Windows, TitlesInOtherScriptsFromRealClients) {
+  struct Case {
+    const char* locale;
+    std::string title;
+    std::string stored;  // WM_NAME as xterm writes it, to wait for
+    std::string part;    // typed to find it
+    int y;
+  };
+  const std::vector<Case> cases = {
+      {"LC_ALL=C.UTF-8", "CT1 Мой терминал",
+       "CT1 \x1b-L\xbc\xde\xd9 \xe2\xd5\xe0\xdc\xd8\xdd\xd0\xdb", "терм", 20},
+      {"LC_ALL=C.UTF-8", "CT2 日本語の端末", "CT2 \x1b$(BF|K\\8l$NC<Kv", "端末", 170},
+      {"LC_ALL=C.UTF-8", "CT3 Ελληνικά ąę",
+       "CT3 \x1b-F\xc5\xeb\xeb\xe7\xed\xe9\xea\xdc \x1b-B\xb1\xea", "Ελλην", 320},
+      {"LC_ALL=C", "CT4 Привет", "CT4 Привет", "привет", 470},
+  };
+  std::vector<Client> clients(cases.size());
+  std::vector<uint32_t> ids;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.title);
+    ASSERT_TRUE(clients[i].Start(display_,
+                                 {"env", c.locale, "xterm", "-T", c.title, "-geometry",
+                                  "40x5+600+" + std::to_string(c.y)},
+                                 c.stored));
+    ids.push_back(clients[i].window());
+  }
+  UserTypesInTerminal();
+  // Top first: the last one started is on top.
+  std::vector<std::string> rows;
+  for (size_t i = cases.size(); i-- > 0;) rows.push_back(Id(ids[i]) + "\t" + cases[i].title);
+  EXPECT_EQ(RowsOf(ListRows(Pixnab(display_, {"-l", "CT"}).out), ids), rows);
+
+  Look look(display_);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.title);
+    // Only A to Z fold case: the Cyrillic "привет" does not find "Привет".
+    bool found = c.part != "привет";
+    std::string name = "ct" + std::to_string(i + 1);
+    std::string out = Pixnab(display_, {"-o", name, c.part}).out;
+    if (!found) {
+      EXPECT_EQ(out, "\nCan't find unique window matches with '" + c.part + "'\n");
+      continue;
+    }
+    EXPECT_EQ(out, "");
+    Box frame;
+    ASSERT_TRUE(look.TopRect(ids[i], frame));
+    BmpFile picture = Load(name + ".bmp");
+    EXPECT_EQ(picture.Width(), frame.w);
+    EXPECT_EQ(picture.Height(), frame.h);
+    UserTypesInTerminal();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, Windows, ::testing::Values(Desk::kOpenbox, Desk::kBare),
                          DeskParamName);
 

@@ -24,6 +24,7 @@ const char* const kAtomNames[kAtomCount] = {
     "_NET_FRAME_EXTENTS",
     "_NET_SUPPORTING_WM_CHECK",
     "UTF8_STRING",
+    "COMPOUND_TEXT",
     "WM_STATE",
     "WM_CHANGE_STATE",
 };

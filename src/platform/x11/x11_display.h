@@ -31,6 +31,7 @@ enum Atom {
   kNetFrameExtents,
   kNetSupportingWmCheck,
   kUtf8String,
+  kCompoundText,
   kWmState,
   kWmChangeState,
   kAtomCount

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "x11_display.h"
+#include "x11_text.h"
 
 using x11::D;
 using x11::Handle;
@@ -373,21 +374,8 @@ size_t CutAtCharacter(const std::string& text, size_t limit) {
   return cut;
 }
 
-std::string Latin1ToUtf8(const std::string& text) {
-  std::string out;
-  for (unsigned char ch : text) {
-    if (ch < 0x80) {
-      out += static_cast<char>(ch);
-    } else {
-      out += static_cast<char>(0xC0 | (ch >> 6));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-  }
-  return out;
-}
-
-// _NET_WM_NAME in UTF-8, else WM_NAME (Latin-1 as STRING, UTF-8 as some
-// programs set it); false for a window that is gone.
+// _NET_WM_NAME in UTF-8, else WM_NAME (STRING, COMPOUND_TEXT, or UTF-8 as
+// some programs set it), always as UTF-8; false for a window that is gone.
 bool ReadTitle(xcb_window_t window, std::string& title) {
   if (x11::ReadProperty(window, A(x11::kNetWmName), A(x11::kUtf8String), title)) return true;
   std::string bytes;
@@ -400,7 +388,13 @@ bool ReadTitle(xcb_window_t window, std::string& title) {
   if (reply == nullptr) return true;
   const char* data = static_cast<const char*>(xcb_get_property_value(reply));
   bytes.assign(data, data + std::max(0, xcb_get_property_value_length(reply)));
-  title = reply->type == XCB_ATOM_STRING ? Latin1ToUtf8(bytes) : bytes;
+  if (reply->type == XCB_ATOM_STRING) {
+    title = x11::StringToUtf8(bytes);
+  } else if (reply->type == A(x11::kCompoundText)) {
+    title = x11::CompoundTextToUtf8(bytes);
+  } else {
+    title = bytes;
+  }
   free(reply);
   return true;
 }
