@@ -293,10 +293,12 @@ TEST(Minimised, IsRestoredInPlaceThenCaptured) {
 
 // Fewer bits a channel: each channel widened by repeating its bits. The
 // colours are ones the display holds exactly (0x84 in 5 bits, 0x82 in 6).
+// A colour-map display gives a picture of its 256 entries.
 struct DeepCase {
   Desk desk;
   int depth;
   uint32_t grey;  // as the display holds it
+  int bitCount;   // of the BMP
 };
 
 class Deep : public ::testing::TestWithParam<DeepCase> {};
@@ -316,7 +318,7 @@ TEST_P(Deep, PicturesHoldTheWidenedColours) {
   ASSERT_EQ(look.Depth(), c.depth);
   Pixnab(display, {});
   BmpFile desk = Load("screen.bmp");
-  EXPECT_EQ(desk.BitCount(), 24);
+  EXPECT_EQ(desk.BitCount(), c.bitCount);
   EXPECT_EQ(desk.Width(), 800);
   EXPECT_EQ(desk.Height(), 600);
   EXPECT_EQ(desk.Pixel(100, 100), 0xFF0000u);
@@ -331,8 +333,9 @@ TEST_P(Deep, PicturesHoldTheWidenedColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, Deep,
-                         ::testing::Values(DeepCase{Desk::kDepth16, 16, 0x848284},
-                                           DeepCase{Desk::kDepth15, 15, 0x848484}),
+                         ::testing::Values(DeepCase{Desk::kDepth16, 16, 0x848284, 24},
+                                           DeepCase{Desk::kDepth15, 15, 0x848484, 24},
+                                           DeepCase{Desk::kDepth8, 8, 0x848284, 8}),
                          [](const auto& param) { return "depth" + std::to_string(param.param.depth); });
 
 }  // namespace

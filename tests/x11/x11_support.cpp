@@ -126,6 +126,7 @@ bool WmManages(const std::string& display) {
 bool StartServer(Desk desk, Server& server) {
   const char* screen = desk == Desk::kDepth16 ? "800x600x16"
                        : desk == Desk::kDepth15 ? "800x600x15"
+                       : desk == Desk::kDepth8  ? "800x600x8"
                        : desk == Desk::kSpare || desk == Desk::kNoShm ? "640x480x24"
                                                                      : "1024x768x24";
   fs::create_directories(StateDir());
@@ -157,6 +158,7 @@ const char* DeskName(Desk desk) {
     case Desk::kBare: return "bare";
     case Desk::kDepth16: return "depth16";
     case Desk::kDepth15: return "depth15";
+    case Desk::kDepth8: return "depth8";
     case Desk::kSpare: return "spare";
     case Desk::kNoShm: return "noshm";
   }
@@ -503,9 +505,10 @@ uint32_t Look::ScreenPixel(int x, int y) {
   if (image == nullptr) return 0xFFFFFFFF;
   uint32_t pixel = 0;
   const uint8_t* data = xcb_get_image_data(image);
-  int bytes = Depth() <= 16 ? 2 : 4;
+  int bytes = Depth() <= 8 ? 1 : Depth() <= 16 ? 2 : 4;
   for (int i = bytes - 1; i >= 0; --i) pixel = pixel << 8 | data[i];
   free(image);
+  if (bytes == 1) return MapColour(pixel);
   uint32_t masks[3] = {};
   for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(screen_); depth.rem > 0;
        xcb_depth_next(&depth)) {
@@ -527,6 +530,21 @@ uint32_t Look::ScreenPixel(int x, int y) {
     for (int filled = bits; filled < 8; filled += bits) wide |= value << (8 - bits) >> filled;
     rgb = rgb << 8 | (wide & 0xFF);
   }
+  return rgb;
+}
+
+// The colour-map entry of an 8-bit pixel, 8 bits a channel.
+uint32_t Look::MapColour(uint32_t pixel) {
+  xcb_query_colors_reply_t* reply = xcb_query_colors_reply(
+      connection_, xcb_query_colors(connection_, screen_->default_colormap, 1, &pixel), nullptr);
+  if (reply == nullptr) return 0xFFFFFFFF;
+  uint32_t rgb = 0xFFFFFFFF;
+  if (xcb_query_colors_colors_length(reply) == 1) {
+    const xcb_rgb_t& colour = *xcb_query_colors_colors(reply);
+    rgb = static_cast<uint32_t>(colour.red >> 8) << 16 |
+          static_cast<uint32_t>(colour.green >> 8) << 8 | static_cast<uint32_t>(colour.blue >> 8);
+  }
+  free(reply);
   return rgb;
 }
 

@@ -27,6 +27,7 @@ enum class Desk {
   kBare,       // 1024x768x24, no window manager
   kDepth16,    // 800x600x16 with openbox
   kDepth15,    // 800x600x15 with openbox
+  kDepth8,     // 800x600x8 (a colour map) with openbox
   kSpare,      // 640x480x24, no window manager: for a test that ends it
   kNoShm,      // 640x480x24, no window manager, no MIT-SHM (as a remote display)
 };
@@ -108,6 +109,7 @@ class Look {
   bool FocusFollowsPointerAt(int x, int y);
   // 0xRRGGBB of the screen at (x, y), at 8 bits a channel.
   uint32_t ScreenPixel(int x, int y);
+  uint32_t MapColour(uint32_t pixel);  // an 8-bit pixel through the colour map
   int Depth();
 
  private:

@@ -22,6 +22,9 @@ struct PixelFormat {
   int scanlinePad = 32;
   bool msbFirst = false;
   uint32_t masks[3] = {};  // red, green, blue
+  // An 8-bit colour-map visual: each pixel is an index into palette (0xRRGGBB).
+  bool indexed = false;
+  uint32_t palette[256] = {};
 };
 
 struct Bitmap {
@@ -48,6 +51,28 @@ Bitmap* FindBitmap(const void* object) {
   return g_bitmaps.count(object) ? static_cast<Bitmap*>(const_cast<void*>(object)) : nullptr;
 }
 
+// The screen's colour map as it is now; entries it lacks stay black.
+bool ReadPalette(xcb_screen_t* screen, uint32_t entries, PixelFormat& format) {
+  // A map refuses the whole list if one index is beyond it.
+  if (entries > 256) entries = 256;
+  uint32_t pixels[256];
+  for (uint32_t i = 0; i < entries; ++i) pixels[i] = i;
+  xcb_query_colors_reply_t* reply = xcb_query_colors_reply(
+      D().connection, xcb_query_colors(D().connection, screen->default_colormap, entries, pixels),
+      nullptr);
+  if (reply == nullptr) return false;
+  const xcb_rgb_t* colours = xcb_query_colors_colors(reply);
+  int count = xcb_query_colors_colors_length(reply);
+  for (int i = 0; i < count && i < 256; ++i) {
+    format.palette[i] = static_cast<uint32_t>(colours[i].red >> 8) << 16 |
+                        static_cast<uint32_t>(colours[i].green >> 8) << 8 |
+                        static_cast<uint32_t>(colours[i].blue >> 8);
+  }
+  free(reply);
+  format.indexed = true;
+  return true;
+}
+
 bool ScreenFormat(PixelFormat& format) {
   const xcb_setup_t* setup = xcb_get_setup(D().connection);
   xcb_screen_t* screen = D().screen;
@@ -66,7 +91,8 @@ bool ScreenFormat(PixelFormat& format) {
       if (visual.data->visual_id != screen->root_visual) continue;
       if (visual.data->_class != XCB_VISUAL_CLASS_TRUE_COLOR &&
           visual.data->_class != XCB_VISUAL_CLASS_DIRECT_COLOR) {
-        return false;
+        return format.bitsPerPixel == 8 &&
+               ReadPalette(screen, visual.data->colormap_entries, format);
       }
       format.masks[0] = visual.data->red_mask;
       format.masks[1] = visual.data->green_mask;
@@ -219,6 +245,21 @@ class Converter {
   // One bitmap row into one DIB row of 3 or 4 bytes a pixel (blue, green,
   // red[, 0]).
   void Row(const uint8_t* source, uint8_t* target, int width, int targetBytes) const {
+    if (format_.indexed) {
+      for (int x = 0; x < width; ++x) {
+        if (targetBytes == 1) {
+          target[x] = source[x];
+          continue;
+        }
+        uint32_t rgb = format_.palette[source[x]];
+        uint8_t* at = target + x * targetBytes;
+        at[0] = static_cast<uint8_t>(rgb);
+        at[1] = static_cast<uint8_t>(rgb >> 8);
+        at[2] = static_cast<uint8_t>(rgb >> 16);
+        if (targetBytes == 4) at[3] = 0;
+      }
+      return;
+    }
     if (fast_ && targetBytes == 3) {
       for (int x = 0; x < width; ++x, source += 4, target += 3) {
         target[0] = source[0];
@@ -380,9 +421,21 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
   }
   const BITMAPINFOHEADER& header = lpbmi->bmiHeader;
   int targetBytes = header.biBitCount / 8;
-  if ((header.biBitCount != 24 && header.biBitCount != 32) || header.biCompression != BI_RGB ||
-      header.biWidth <= 0 || header.biHeight == 0) {
+  // 8 bits only from a bitmap of palette indices, as they are.
+  bool indices = header.biBitCount == 8 && bitmap->format.indexed;
+  if ((header.biBitCount != 24 && header.biBitCount != 32 && !indices) ||
+      header.biCompression != BI_RGB || header.biWidth <= 0 || header.biHeight == 0) {
     return 0;
+  }
+  if (indices) {
+    // The table follows the header: 256 entries, though the type names one.
+    uint8_t* table = reinterpret_cast<uint8_t*>(lpbmi) + sizeof(BITMAPINFOHEADER);
+    for (int i = 0; i < 256; ++i) {
+      uint32_t rgb = bitmap->format.palette[i];
+      RGBQUAD entry{static_cast<BYTE>(rgb), static_cast<BYTE>(rgb >> 8),
+                    static_cast<BYTE>(rgb >> 16), 0};
+      memcpy(table + i * sizeof entry, &entry, sizeof entry);
+    }
   }
   bool bottomUp = header.biHeight > 0;
   int64_t height = bottomUp ? header.biHeight : -static_cast<int64_t>(header.biHeight);
