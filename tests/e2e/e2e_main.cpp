@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "e2e_support.h"
 #include "support/work_folder.h"
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
   if (!e2e::WineSession::ChooseDesktop(argc, argv)) {
     fprintf(stderr, "e2e_tests: --desktop= takes virtual, openbox or monitors\n");
     return 2;
+  }
+  const std::string session = "--session=";
+  if (argc > 1 && std::string(argv[1]).rfind(session, 0) == 0) {
+    return e2e::WineSession::RunSession(std::string(argv[1]).substr(session.size()));
   }
   ::testing::AddGlobalTestEnvironment(new e2e::WineSession);
   ::testing::UnitTest::GetInstance()->listeners().Append(

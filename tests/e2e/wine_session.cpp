@@ -60,16 +60,28 @@ struct ChildSetup {
   std::vector<std::pair<std::string, std::string>> extraEnv;
 };
 
+// Set while --session=start sets up a session that outlives its driver.
+bool g_outlive = false;
+bool g_attached = false;  // the session is another driver's (--session=start)
+
 // Forks and executes argv. The child dies with the driver, so a crashed or
-// killed test run leaves no Wine process or X server behind.
+// killed test run leaves no Wine process or X server behind (but for the
+// servers of a session started with --session=start).
 pid_t Spawn(const std::vector<std::string>& argv, const ChildSetup& setup) {
   pid_t pid = fork();
   if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (!g_outlive) prctl(PR_SET_PDEATHSIG, SIGKILL);
   int devNull = open("/dev/null", O_RDWR);
   dup2(setup.stdinFd >= 0 ? setup.stdinFd : devNull, 0);
   dup2(setup.stdoutFd >= 0 ? setup.stdoutFd : devNull, 1);
-  if (setup.stderrFd >= 0) dup2(setup.stderrFd, 2);
+  if (setup.stderrFd >= 0) {
+    dup2(setup.stderrFd, 2);
+  } else if (g_attached) {
+    // A Wine service that a case starts outlives it; with the driver's
+    // standard error it would keep CTest waiting for the case's end.
+    int log = open((StateDir() + "/session-errors.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (log >= 0) dup2(log, 2);
+  }
   for (int fd = 3; fd < 256; ++fd) close(fd);
   for (const auto& [name, value] : setup.extraEnv) setenv(name.c_str(), value.c_str(), 1);
   if (!setup.workDir.empty() && chdir(setup.workDir.c_str()) != 0) _exit(126);
@@ -190,11 +202,16 @@ std::string g_wine, g_wineserver;
 pid_t g_xvfb = -1, g_nested = -1, g_windowManager = -1;
 Desktop g_desktop = Desktop::kVirtual;
 
+// Also for a process of another driver, which only kill(pid, 0) can watch.
 void Stop(pid_t& pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
-  bool timedOut = false;
-  WaitUntil(pid, Now() + 5, timedOut);
+  for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) {
+    waitpid(pid, nullptr, WNOHANG);
+    usleep(50000);
+  }
+  if (kill(pid, 0) == 0) kill(pid, SIGKILL);
+  waitpid(pid, nullptr, WNOHANG);
   pid = -1;
 }
 
@@ -205,6 +222,7 @@ void KillServer() {
 }
 
 void OnFatalSignal(int signal) {
+  if (g_attached) _exit(128 + signal);
   KillServer();
   for (pid_t pid : {g_windowManager, g_nested, g_xvfb}) {
     if (pid > 0) kill(pid, SIGTERM);
@@ -309,42 +327,116 @@ RunResult RunExe(const std::string& exe, const std::vector<std::string>& args,
   return RunCommand(argv, withDir);
 }
 
-void WineSession::SetUp() {
+namespace {
+
+const char* DesktopName() {
+  switch (g_desktop) {
+    case Desktop::kVirtual: return "virtual";
+    case Desktop::kOpenbox: return "openbox";
+    case Desktop::kMonitors: return "monitors";
+  }
+  return "?";
+}
+
+// The session of --session=start: its display and the servers to stop.
+std::string SessionFile() { return StateDir() + "/session-" + DesktopName() + ".txt"; }
+
+bool ReadSession(std::string& display) {
+  std::ifstream in(SessionFile());
+  return static_cast<bool>(in >> display >> g_xvfb >> g_nested >> g_windowManager);
+}
+
+// What a driver needs before it runs Wine: the tools, the session's
+// environment; "" when all is there, else what is missing.
+std::string FindTools() {
   g_wine = FindTool({"/usr/lib/wine/wine64", "wine64", "wine"});
   g_wineserver = FindTool({"/usr/lib/wine/wineserver", "wineserver"});
-  ASSERT_FALSE(g_wine.empty()) << "wine64 not found (apt-get install wine64)";
-  ASSERT_FALSE(g_wineserver.empty()) << "wineserver not found";
-  ASSERT_FALSE(FindTool({"Xvfb"}).empty()) << "Xvfb not found (apt-get install xvfb)";
-  ASSERT_FALSE(FindTool({"xdpyinfo"}).empty()) << "xdpyinfo not found (apt-get install x11-utils)";
-  if (g_desktop == Desktop::kOpenbox) {
-    ASSERT_FALSE(FindTool({"openbox"}).empty()) << "openbox not found (apt-get install openbox)";
+  if (g_wine.empty()) return "wine64 not found (apt-get install wine64)";
+  if (g_wineserver.empty()) return "wineserver not found";
+  if (FindTool({"Xvfb"}).empty()) return "Xvfb not found (apt-get install xvfb)";
+  if (g_desktop == Desktop::kOpenbox && FindTool({"openbox"}).empty()) {
+    return "openbox not found (apt-get install openbox)";
   }
-  if (g_desktop == Desktop::kMonitors) {
-    ASSERT_FALSE(FindTool({"Xephyr"}).empty())
-        << "Xephyr not found (apt-get install xserver-xephyr)";
+  if (g_desktop == Desktop::kMonitors && FindTool({"Xephyr"}).empty()) {
+    return "Xephyr not found (apt-get install xserver-xephyr)";
   }
-  fs::create_directories(StateDir());
-  signal(SIGINT, OnFatalSignal);
-  signal(SIGTERM, OnFatalSignal);
-  signal(SIGHUP, OnFatalSignal);
-  signal(SIGPIPE, SIG_IGN);  // a child may end before it reads its input
-  ASSERT_TRUE(StartDisplay()) << "no Xvfb display could be started";
+  return "";
+}
+
+void SetWineEnvironment() {
   setenv("WINEDEBUG", "-all", 1);
-  setenv("WINEPREFIX", Prefix().c_str(), 1);
+  setenv("WINEPREFIX", WineSession::Prefix().c_str(), 1);
   // Wine reads the Unix arguments in the locale's character set; with UTF-8
   // an "é" reaches pixnab (code page UTF-8) as its two UTF-8 bytes, and a
   // helper (code page 1252) as the byte 0xE9.
   setenv("LC_ALL", "C.UTF-8", 1);
   unsetenv("WINEDLLOVERRIDES");
+}
+
+}  // namespace
+
+// A session of its own, or the one that --session=start left running.
+std::string WineSession::Begin() {
+  std::string problem = FindTools();
+  if (!problem.empty()) return problem;
+  fs::create_directories(StateDir());
+  signal(SIGINT, OnFatalSignal);
+  signal(SIGTERM, OnFatalSignal);
+  signal(SIGHUP, OnFatalSignal);
+  signal(SIGPIPE, SIG_IGN);  // a child may end before it reads its input
+  std::string display;
+  if (!g_outlive && ReadSession(display)) {
+    g_attached = true;
+    setenv("DISPLAY", display.c_str(), 1);
+    SetWineEnvironment();
+    return "";
+  }
+  g_xvfb = g_nested = g_windowManager = -1;
+  if (!StartDisplay()) return "no Xvfb display could be started";
+  SetWineEnvironment();
   // A wineserver left over by a run that was killed.
   KillServer();
-  ASSERT_TRUE(PreparePrefix()) << "Wine prefix set-up failed; see " << StateDir()
-                               << "/wine-setup.log";
-  ASSERT_EQ(RunLogged({g_wineserver, "-p"}, StateDir() + "/wine-setup.log", {}, 30), 0)
-      << "wineserver -p failed";
+  if (!PreparePrefix()) return "Wine prefix set-up failed; see " + StateDir() + "/wine-setup.log";
+  if (RunLogged({g_wineserver, "-p"}, StateDir() + "/wine-setup.log", {}, 30) != 0) {
+    return "wineserver -p failed";
+  }
+  return "";
+}
+
+void WineSession::SetUp() { ASSERT_EQ(Begin(), ""); }
+
+int WineSession::RunSession(const std::string& command) {
+  if (command == "start") {
+    // A session left by a run that was killed goes first.
+    RunSession("stop");
+    g_outlive = true;
+    const std::string problem = Begin();
+    if (!problem.empty()) {
+      fprintf(stderr, "e2e_tests: %s\n", problem.c_str());
+      return 1;
+    }
+    std::ofstream(SessionFile()) << getenv("DISPLAY") << " " << g_xvfb << " " << g_nested << " "
+                                 << g_windowManager << "\n";
+    return FileExists(SessionFile()) ? 0 : 1;
+  }
+  if (command == "stop") {
+    std::string display;
+    if (!ReadSession(display)) return 0;
+    FindTools();
+    SetWineEnvironment();
+    KillServer();
+    Stop(g_windowManager);
+    Stop(g_nested);
+    Stop(g_xvfb);
+    fs::remove(SessionFile());
+    return 0;
+  }
+  fprintf(stderr, "e2e_tests: --session= takes start or stop\n");
+  return 2;
 }
 
 void WineSession::TearDown() {
+  if (g_attached) return;
   KillServer();
   Stop(g_windowManager);
   Stop(g_nested);

@@ -10,6 +10,10 @@
 // windows of their own: "openbox", the same Xvfb with the openbox window
 // manager, and "monitors", two 800x600 monitors side by side (Xephyr with
 // Xinerama inside an Xvfb of 1600x600).
+//
+// A session may also outlive its driver (RunSession): CTest starts one per
+// desktop as a fixture, runs each case as a test of its own in it, and ends
+// it; a Wine start-up is paid once per desktop, not per case.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,14 +29,19 @@ class WineSession : public ::testing::Environment {
   // Takes --desktop=virtual|openbox|monitors out of the arguments; false
   // for an unknown desktop.
   static bool ChooseDesktop(int& argc, char** argv);
+  // --session=start sets a session up and leaves it running for the drivers
+  // that run after it (each of them then uses it instead of its own);
+  // --session=stop ends it. The exit code of the driver.
+  static int RunSession(const std::string& command);
   void SetUp() override;
   void TearDown() override;
   static std::string Prefix();
 
  private:
-  bool StartDisplay();
-  bool StartOpenbox();
-  bool PreparePrefix();
+  static std::string Begin();
+  static bool StartDisplay();
+  static bool StartOpenbox();
+  static bool PreparePrefix();
 };
 
 }  // namespace e2e
