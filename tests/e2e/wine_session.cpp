@@ -443,8 +443,11 @@ void WineSession::TearDown() {
   Stop(g_xvfb);
 }
 
+// One prefix per desktop: the sessions of two desktops may be up at the
+// same time, and a prefix has one wineserver and one display.
 std::string WineSession::Prefix() {
-  return StateDir() + (g_desktop == Desktop::kVirtual ? "/wineprefix" : "/wineprefix-plain");
+  return StateDir() + (g_desktop == Desktop::kVirtual ? "/wineprefix"
+                                                      : std::string("/wineprefix-") + DesktopName());
 }
 
 bool WineSession::ChooseDesktop(int& argc, char** argv) {
