@@ -14,6 +14,7 @@ enum State : int {
 };
 
 std::atomic<int> g_state{kIdle};
+std::atomic<void (*)()> g_endAction{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may be a signal handler");
 
 BOOL WINAPI OnControl(DWORD event) {
@@ -21,6 +22,7 @@ BOOL WINAPI OnControl(DWORD event) {
   for (;;) {
     int state = g_state.load();
     if (state == kIdle && g_state.compare_exchange_strong(state, kEnding)) {
+      if (void (*action)() = g_endAction.load()) action();
       ExitProcess(0);
       return FALSE;  // not reached; should it be, the console's own handling ends the process
     }
@@ -36,6 +38,8 @@ void InstallInterruptHandler() {
   g_state.store(kIdle);
   SetConsoleCtrlHandler(OnControl, TRUE);
 }
+
+void SetInterruptEndAction(void (*action)()) { g_endAction.store(action); }
 
 bool BeginWrite() {
   int idle = kIdle;

@@ -15,6 +15,11 @@
 // it when the console refuses) and forgets an earlier Ctrl+C.
 void InstallInterruptHandler();
 
+// What a Ctrl+C that ends the process at once does first (null: nothing),
+// such as giving the console back what the run changed. It may run on the
+// console's own thread: it must not wait for the program.
+void SetInterruptEndAction(void (*action)());
+
 // Around each file write. BeginWrite is false when a Ctrl+C is ending the
 // process right now: nothing is to be written then.
 bool BeginWrite();

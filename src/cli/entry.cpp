@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "args.h"
+#include "capture/interrupt.h"
 #include "capture_run.h"
 #include "messages.h"
 #include "run_settings.h"
@@ -20,6 +21,9 @@ static bool PrepareRun(int argc, char** argv, RunSettings& settings) {
 
 int RunPixnab(int argc, char** argv) {
   RunSettings settings;
+  // A Ctrl+C that ends a capture run early gives the console its code page
+  // back too.
+  SetInterruptEndAction(RestoreConsoleCodePage);
   UseProgramCodePage();
   if (PrepareRun(argc, argv, settings)) CaptureRun(argv, settings);
   fflush(stdout);

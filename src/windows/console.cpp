@@ -33,15 +33,16 @@ void WholeLinesToTheConsole() {
 
 }  // namespace
 
-void UseProgramCodePage() {
+bool UseProgramCodePage() {
   UINT console = GetConsoleOutputCP();
   UINT program = GetACP();
-  if (console == 0 || program == 0) return;
+  if (console == 0 || program == 0) return false;
   if (console != program) {
-    if (!SetConsoleOutputCP(program)) return;
+    if (!SetConsoleOutputCP(program)) return false;
     g_replaced = console;
   }
   if (program == CP_UTF8) WholeLinesToTheConsole();
+  return g_replaced != 0;
 }
 
 void RestoreConsoleCodePage() {

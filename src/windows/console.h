@@ -6,8 +6,9 @@
 
 // Switches the console's output code page to the program's; nothing without
 // a console or when they agree. With UTF-8, output to the console itself
-// goes to it in whole lines, so that no character is split.
-void UseProgramCodePage();
+// goes to it in whole lines, so that no character is split. True when it
+// switched the code page, so that there is something to put back.
+bool UseProgramCodePage();
 // Puts back the code page UseProgramCodePage replaced, once. Safe to call
 // from the console's Ctrl+C handler.
 void RestoreConsoleCodePage();

@@ -34,6 +34,37 @@ TEST_F(ConsoleTest, RunsInTheProgramsCodePageAndPutsTheUsersBack) {
   }
 }
 
+// Ctrl+C between pictures ends the process at once, during a write it ends
+// the run after the picture: either way the console gets its code page back.
+TEST_F(ConsoleTest, CtrlCGivesTheConsoleItsCodePageBack) {
+  struct Case {
+    const char* moment;
+    std::vector<std::string> args;
+    const char* call;  // Ctrl+C comes with this call
+    int nth;
+  } cases[] = {
+      {"in the pause between pictures", {"-t", "1"}, "Sleep", 2},
+      {"while a picture is written", {"-t", "1"}, "WriteFile", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    fake::Reset();
+    fake::SetDisplay(8, 4, 32);
+    fake::AddWindow("Editor").Rect(0, 0, 4, 4);
+    fake::OnCall(c.call, [&](int call) {
+      if (call == c.nth) fake::PressCtrlC();
+    });
+    test::Args args(c.args);
+    test::Output([&] {
+      fake::RunUntilInterrupted([&] { RunPixnab(args.argc(), args.argv()); }, 1000);
+    });
+    fake::OnCall(c.call, nullptr);
+    EXPECT_EQ(fake::ConsoleCodePage(), 850u);
+    EXPECT_EQ(fake::JournalOf("SetConsoleOutputCP"),
+              (std::vector<std::string>{"SetConsoleOutputCP 65001", "SetConsoleOutputCP 850"}));
+  }
+}
+
 TEST_F(ConsoleTest, AConsoleThatRefusesTheCodePageIsLeftAlone) {
   fake::FailCall("SetConsoleOutputCP", 1);
   UseProgramCodePage();
