@@ -3,6 +3,8 @@
 // list, the title search, the capture and its file name, and the messages.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -132,6 +134,32 @@ TEST_F(Titles, InAConsoleTheTextsAreRightAndTheCodePageComesBack) {
               std::string::npos)
         << after;
   }
+}
+
+// A timer run in a console, stopped by Ctrl+C: the console's code page is
+// UTF-8 while it runs and the user's again once Ctrl+C has ended it.
+TEST_F(Titles, CtrlCGivesTheConsoleItsCodePageBack) {
+  std::string script = WindowsPath(HelperExe("conread")) + " before.txt && start /b " +
+                       WindowsPath(PixnabExe()) + " -t 1 -o tick & " +
+                       WindowsPath(HelperExe("ctrlc")) + " 2500 ctrlc.txt";
+  RunOptions options;
+  options.timeoutSeconds = 60;
+  RunResult run = RunExe("wineconsole", {"cmd", "/c", script}, options);
+  ASSERT_FALSE(run.timedOut);
+  std::string before = ReadFile(WorkDir() + "/before.txt");
+  ASSERT_EQ(before.rfind("cp=", 0), 0u) << "conread did not run: " << run.errors;
+  std::string userPage = SplitLines(before).at(0).substr(3);
+  // The console closes with cmd, which Ctrl+C ends too; ctrlc writes its
+  // last line a second later.
+  std::vector<std::string> seen;
+  for (int i = 0; i < 50 && seen.size() < 2; ++i) {
+    usleep(100000);
+    seen = SplitLines(ReadFile(WorkDir() + "/ctrlc.txt"));
+  }
+  ASSERT_EQ(seen.size(), 2u) << "ctrlc did not run: " << run.errors;
+  EXPECT_EQ(seen[0], "during=65001");
+  EXPECT_EQ(seen[1], "after=" + userPage);
+  EXPECT_TRUE(FileExists(WorkDir() + "/tick_0001.bmp"));
 }
 
 }  // namespace
