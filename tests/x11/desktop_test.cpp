@@ -1,5 +1,12 @@
 // The native pixnab on X: the window list and the whole-desktop capture,
 // with openbox and without a window manager, and a run without a display.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -126,6 +133,42 @@ TEST(NoWindowManager, TheWindowUnderThePointerIsActiveWhenTheFocusFollowsIt) {
 INSTANTIATE_TEST_SUITE_P(X11, OnDesk, ::testing::Values(Desk::kOpenbox, Desk::kBare), DeskParamName);
 INSTANTIATE_TEST_SUITE_P(X11, Edge, ::testing::Values(Desk::kOpenbox, Desk::kBare, Desk::kNoShm),
                          DeskParamName);
+
+// Files as Windows treats them: a picture goes through a symbolic link into
+// the file it points to, as a plain write would, and a file without write
+// permission (the read-only attribute) is neither written nor replaced, not
+// even for root; standard error then says why.
+TEST(Files, ThroughALinkIntoItsFileAndNeverOverAReadOnlyOne) {
+  std::string display = DisplayOf(Desk::kBare);
+  ASSERT_FALSE(display.empty());
+  const std::string dir = WorkDir();
+  auto put = [](const std::string& path, const std::string& text) {
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fputs(text.c_str(), file);
+    fclose(file);
+  };
+  put(dir + "/real.bmp", "old");
+  ASSERT_EQ(symlink("real.bmp", (dir + "/link.bmp").c_str()), 0);
+  put(dir + "/kept.bmp", "kept");
+  ASSERT_EQ(chmod((dir + "/kept.bmp").c_str(), 0444), 0);
+
+  RunResult linked = Pixnab(display, {"-o", "link.bmp"});
+  EXPECT_EQ(linked.errors, "");
+  struct stat info;
+  ASSERT_EQ(lstat((dir + "/link.bmp").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
+  BmpFile bmp;
+  ASSERT_TRUE(bmp.Load(dir + "/real.bmp")) << bmp.error;
+  EXPECT_EQ(bmp.Width(), 1024);
+
+  RunResult refused = RunPixnab(display, {"-o", "kept.bmp"});
+  EXPECT_EQ(refused.exitCode, 0);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.errors, "pixnab: can't write 'kept.bmp': " + std::string(strerror(EACCES)) + "\n");
+  EXPECT_EQ(ReadFile(dir + "/kept.bmp"), "kept");
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"kept.bmp", "link.bmp", "real.bmp"}));
+}
 
 TEST(NoDisplay, OneLineNoFileExitCodeZero) {
   struct Case {

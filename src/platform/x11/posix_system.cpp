@@ -91,6 +91,19 @@ T Failed(T result, const char* path = "") {
   return result;
 }
 
+// A file with no write permission at all stands for a file with the
+// read-only attribute: Windows refuses to write or replace it whoever asks,
+// so root is refused here too.
+bool IsReadOnlyFile(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0;
+}
+
+bool IsLink(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 int OpenFlags(DWORD disposition) {
   switch (disposition) {
     case CREATE_NEW: return O_CREAT | O_EXCL;
@@ -122,6 +135,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
     errno = EINVAL;
     return Failed(INVALID_HANDLE_VALUE);
   }
+  if (IsReadOnlyFile(lpFileName)) {
+    errno = EACCES;
+    return Failed(INVALID_HANDLE_VALUE, lpFileName);
+  }
   int fd;
   do {
     fd = open(lpFileName, O_WRONLY | O_CLOEXEC | flags, 0666);
@@ -149,7 +166,15 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
   return close(Descriptor(hObject)) == 0 ? TRUE : Failed(FALSE);
 }
 
+// Replacing a read-only file is refused, as on Windows. So is replacing a
+// symbolic link: rename would put the picture in place of the link and leave
+// the file it points to as it was, where the write in place that the
+// refusal leads to goes through the link, as a plain write does.
 BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
+  if (lpNewFileName != nullptr && (IsLink(lpNewFileName) || IsReadOnlyFile(lpNewFileName))) {
+    errno = EACCES;
+    return Failed(FALSE, lpNewFileName);
+  }
   bool moved = (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0
                    ? rename(lpExistingFileName, lpNewFileName) == 0
                    : renameat2(AT_FDCWD, lpExistingFileName, AT_FDCWD, lpNewFileName,
