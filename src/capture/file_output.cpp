@@ -89,7 +89,10 @@ bool WriteThroughTemporary(const char* path, const char* temporary, const void* 
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     failure = Reason();
-    return false;
+    // A folder may let its files be written but take no new one (its
+    // access rights, a Linux folder without write permission): the plain
+    // write still saves the picture over an existing file there.
+    return failure == ERROR_ACCESS_DENIED && WriteInPlace(path, data, size, failure);
   }
   if (!WriteAndClose(file, data, size, failure)) {
     DeleteFileA(temporary);

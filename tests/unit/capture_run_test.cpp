@@ -7,6 +7,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "capture/interrupt.h"
 #include "cli/capture_run.h"
 #include "cli/entry.h"
 #include "support/output_rules.h"
@@ -429,6 +430,9 @@ TEST_P(CtrlC, FinishesTheWriteOnItsWayOrEndsAtOnce) {
   }
   EXPECT_EQ(fake::Pauses().size(), c.pauses);
   EXPECT_EQ(fake::OpenFiles(), 0);
+  // A real Ctrl+C that ended the process leaves nothing behind; here the
+  // next test runs in the same process, so the interrupt state starts anew.
+  InstallInterruptHandler();
 }
 
 const std::vector<std::string> kTwoPictures = {"screen_0001.bmp", "screen_0002.bmp"};

@@ -49,6 +49,7 @@ struct WriteCase {
   const char* failCall;  // made to fail once, or null
   After after;
   DWORD failure;  // the reason given when nothing was written
+  bool folderTakesNoNewFiles = false;
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.situation; }
@@ -69,6 +70,7 @@ TEST_P(WriteWhole, WritesThePictureOrSaysWhyNot) {
   if (!folder.empty() && folder != "missing/") mkdir(folder.c_str(), 0755);
   if (c.before == Before::kOldPicture) std::ofstream(c.path) << "old";
   if (c.before == Before::kFolder) mkdir(c.path.c_str(), 0755);
+  if (c.folderTakesNoNewFiles) fake::RefuseNewFilesIn(folder);
   {
     HeldBy holder(c.path, c.heldShare);
     ASSERT_EQ(holder.held(), c.heldShare != kNotHeld);
@@ -132,7 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
                   After::kUntouched, ERROR_DISK_FULL},
         WriteCase{"RenameFailingForAnotherReasonIsNotRetriedInPlace", "shot.bmp",
                   Before::kOldPicture, kNotHeld, kRoom, "MoveFileExA", After::kUntouched,
-                  ERROR_GEN_FAILURE}),
+                  ERROR_GEN_FAILURE},
+        WriteCase{"FolderTakingNoNewFileHasItsOldPictureWrittenInPlace", "closed/shot.bmp",
+                  Before::kOldPicture, kNotHeld, kRoom, nullptr, After::kWrittenInPlace, 0,
+                  true},
+        WriteCase{"FolderTakingNoNewFileGetsNoNewPicture", "closed/shot.bmp", Before::kNothing,
+                  kNotHeld, kRoom, nullptr, After::kUntouched, ERROR_ACCESS_DENIED, true}),
     [](const ::testing::TestParamInfo<WriteCase>& param) { return param.param.situation; });
 
 }  // namespace

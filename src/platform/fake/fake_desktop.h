@@ -160,6 +160,11 @@ void FailCall(const std::string& name, int nth = 0);
 // Files may grow by at most this many bytes in all from now on; a WriteFile
 // that would pass the limit writes what fits and fails, like a full disk.
 void LimitDiskSpace(uint64_t bytes);
+// The folder ("" for the current one) takes no new names from now on, as a
+// folder whose access rights let files be changed but not created or
+// removed: creating a file there, deleting one and renaming into or out of
+// it fail with ERROR_ACCESS_DENIED; its files can still be written.
+void RefuseNewFilesIn(const std::string& folder);
 // CreateCompatibleBitmap fails (null) for a bitmap of more pixels than this,
 // as a display driver that runs out of memory does.
 void LimitBitmapPixels(int64_t pixels);

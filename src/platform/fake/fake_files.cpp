@@ -86,6 +86,15 @@ bool FolderExists(const char* path) {
   return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Whether path's folder takes no new names (RefuseNewFilesIn).
+bool InClosedFolder(const char* path) {
+  const std::string name = path;
+  const size_t slash = name.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
+  const std::vector<std::string>& closed = S().closedFolders;
+  return std::find(closed.begin(), closed.end(), folder) != closed.end();
+}
+
 // The Windows code for what the host's call said about path.
 DWORD ErrorFor(int error, const char* path) {
   switch (error) {
@@ -140,6 +149,12 @@ void ResetFiles() {
 
 void LimitDiskSpace(uint64_t bytes) { S().diskSpace = bytes; }
 
+void RefuseNewFilesIn(const std::string& folder) {
+  std::string name = folder;
+  while (!name.empty() && name.back() == '/') name.pop_back();
+  S().closedFolders.push_back(name);
+}
+
 int OpenFiles() { return static_cast<int>(S().files.size()); }
 
 }  // namespace fake
@@ -164,8 +179,12 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
   if (lpFileName == nullptr || flags < 0) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   if (fake::TooLong(lpFileName)) return Fail(ERROR_FILENAME_EXCED_RANGE, INVALID_HANDLE_VALUE);
   struct stat existing;
-  if (dwCreationDisposition == CREATE_NEW && lstat(lpFileName, &existing) == 0) {
+  const bool exists = lstat(lpFileName, &existing) == 0;
+  if (dwCreationDisposition == CREATE_NEW && exists) {
     return Fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
+  }
+  if (!exists && (flags & O_CREAT) != 0 && fake::InClosedFolder(lpFileName)) {
+    return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
   }
   if (fake::SharingClash(lpFileName, dwDesiredAccess, dwShareMode)) {
     return Fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
@@ -227,6 +246,9 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
   if (fake::HeldOpen(lpExistingFileName) || fake::HeldOpen(lpNewFileName)) {
     return Fail(ERROR_SHARING_VIOLATION, FALSE);
   }
+  if (fake::InClosedFolder(lpExistingFileName) || fake::InClosedFolder(lpNewFileName)) {
+    return Fail(ERROR_ACCESS_DENIED, FALSE);
+  }
   if (rename(lpExistingFileName, lpNewFileName) == 0) return TRUE;
   const int error = errno;
   // rename(2) names the file it could not find; Windows says which one.
@@ -240,6 +262,7 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
   if (lpFileName == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   if (fake::TooLong(lpFileName)) return Fail(ERROR_FILENAME_EXCED_RANGE, FALSE);
   if (fake::HeldOpen(lpFileName)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
+  if (fake::InClosedFolder(lpFileName)) return Fail(ERROR_ACCESS_DENIED, FALSE);
   if (unlink(lpFileName) == 0) return TRUE;
   return Fail(fake::ErrorFor(errno, lpFileName), FALSE);
 }

@@ -80,6 +80,7 @@ struct State {
   std::map<intptr_t, OpenFile> files;
   intptr_t nextFile = 0x70000004;
   uint64_t diskSpace = UINT64_MAX;
+  std::vector<std::string> closedFolders;  // see RefuseNewFilesIn
   int64_t bitmapPixelLimit = INT64_MAX;  // see LimitBitmapPixels
 
   // What GetLastError gives: set by every call that fails.
