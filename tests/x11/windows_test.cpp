@@ -194,6 +194,21 @@ TEST_P(Windows, Utf8TitlesAreListedAndMatchedAsBytes) {
   EXPECT_EQ(Load("utf8.bmp").Pixel(50, 30), 0x123456u);
 }
 
+// A title longer than 254 bytes is cut there, and a character the cut
+// would split goes whole: 11 ASCII bytes and 150 two-byte letters keep 121.
+TEST_P(Windows, LongTitlesAreCutOnACharacterBoundary) {
+  std::string title = "X11 Long ab";
+  for (int i = 0; i < 150; ++i) title += "\xC3\xA9";
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display_, {WindowLayout(title, {40, 500, 100, 60}, 0x654321)}))
+      << windows.error();
+  UserTypesInTerminal();
+  std::string kept = "X11 Long ab";
+  for (int i = 0; i < 121; ++i) kept += "\xC3\xA9";
+  EXPECT_EQ(RowsOf(ListRows(Pixnab(display_, {"-l", "x11 long"}).out), {windows.Id(0)}),
+            std::vector<std::string>{Id(windows.Id(0)) + "\t" + kept});
+}
+
 // Real clients store titles in other scripts as they please: xterm puts
 // them into WM_NAME as COMPOUND_TEXT in a UTF-8 locale and as unconverted
 // UTF-8 bytes of type STRING in the C locale, and sets no _NET_WM_NAME.

@@ -5,12 +5,6 @@
 
 #include "../platform.h"
 
-namespace {
-
-constexpr UINT kUtf8CodePage = 65001;
-
-}  // namespace
-
 DWORD WINAPI GetTickCount(void) {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -18,8 +12,8 @@ DWORD WINAPI GetTickCount(void) {
                             static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
 
-UINT WINAPI GetACP(void) { return kUtf8CodePage; }
+UINT WINAPI GetACP(void) { return CP_UTF8; }
 
-UINT WINAPI GetConsoleOutputCP(void) { return kUtf8CodePage; }
+UINT WINAPI GetConsoleOutputCP(void) { return CP_UTF8; }
 
 BOOL WINAPI SetConsoleOutputCP(UINT /*wCodePageID*/) { return TRUE; }

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr DWORD kOpenExisting = 3;
 constexpr DWORD kOpenAlways = 4;
 constexpr DWORD kTruncateExisting = 5;
 
@@ -108,7 +107,7 @@ int OpenFlags(DWORD disposition) {
   switch (disposition) {
     case CREATE_NEW: return O_CREAT | O_EXCL;
     case CREATE_ALWAYS: return O_CREAT | O_TRUNC;
-    case kOpenExisting: return 0;
+    case OPEN_EXISTING: return 0;
     case kOpenAlways: return O_CREAT;
     case kTruncateExisting: return O_TRUNC;
     default: return -1;

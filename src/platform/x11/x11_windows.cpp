@@ -365,15 +365,6 @@ BOOL WINAPI IsWindowVisible(HWND hWnd) {
 
 namespace {
 
-// The length of the longest start of text, at most limit bytes, that ends
-// on a UTF-8 character boundary.
-size_t CutAtCharacter(const std::string& text, size_t limit) {
-  if (text.size() <= limit) return text.size();
-  size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return cut;
-}
-
 // _NET_WM_NAME in UTF-8, else WM_NAME (STRING, COMPOUND_TEXT, or UTF-8 as
 // some programs set it), always as UTF-8; false for a window that is gone.
 bool ReadTitle(xcb_window_t window, std::string& title) {
@@ -415,7 +406,9 @@ LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
   std::string title;
   if (!ReadTitle(Xid(hWnd), title)) return 0;
   title = title.substr(0, strnlen(title.c_str(), title.size()));
-  size_t length = CutAtCharacter(title, wParam - 1);
+  // At most wParam - 1 bytes, as WM_GETTEXT gives them; the title read
+  // moves a cut that splits a character back to its boundary.
+  size_t length = std::min<size_t>(title.size(), wParam - 1);
   char* buffer = reinterpret_cast<char*>(lParam);
   memcpy(buffer, title.data(), length);
   buffer[length] = '\0';
