@@ -8,8 +8,9 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm)
 
 set(x11 ${PROJECT_SOURCE_DIR}/src/platform/x11)
 add_library(x11_desktop STATIC ${x11}/posix_console.cpp ${x11}/posix_system.cpp
-                               ${x11}/x11_display.cpp ${x11}/x11_gdi.cpp ${x11}/x11_text.cpp
-                               ${x11}/x11_windows.cpp)
+                               ${x11}/x11_display.cpp ${x11}/x11_gdi.cpp ${x11}/x11_pixels.cpp
+                               ${x11}/x11_requests.cpp ${x11}/x11_shm.cpp ${x11}/x11_text.cpp
+                               ${x11}/x11_walk.cpp)
 target_include_directories(x11_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(x11_desktop PRIVATE -fno-exceptions)
 target_link_libraries(x11_desktop PUBLIC PkgConfig::XCB PRIVATE pixnab_warnings)

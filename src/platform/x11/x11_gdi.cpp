@@ -1,31 +1,21 @@
-// The GDI calls on X11. A screen DC stands for the root window; a bitmap
-// holds pixels in the screen's own format (ZPixmap of the root depth), in
-// shared memory where the server offers MIT-SHM, so that BitBlt from the
-// screen is one XShmGetImage straight into the bitmap. GetDIBits converts
-// those pixels into the rows of a BMP.
-#include <sys/ipc.h>
-#include <sys/shm.h>
-#include <xcb/shm.h>
-
+// The GDI calls on X11: the handles of DCs and bitmaps. A screen DC stands
+// for the root window; a bitmap holds pixels in the screen's own format
+// (ZPixmap of the root depth), in shared memory where the server offers
+// MIT-SHM (x11_shm), so that BitBlt from the screen is one XShmGetImage
+// straight into the bitmap. GetDIBits converts those pixels into the rows of
+// a BMP (x11_pixels).
 #include <cstdlib>
 #include <cstring>
 #include <set>
 
 #include "x11_display.h"
+#include "x11_pixels.h"
+#include "x11_shm.h"
 
 using x11::D;
+using x11::PixelFormat;
 
 namespace {
-
-struct PixelFormat {
-  int bitsPerPixel = 0;
-  int scanlinePad = 32;
-  bool msbFirst = false;
-  uint32_t masks[3] = {};  // red, green, blue
-  // An 8-bit colour-map visual: each pixel is an index into palette (0xRRGGBB).
-  bool indexed = false;
-  uint32_t palette[256] = {};
-};
 
 struct Bitmap {
   int width = 0;
@@ -102,50 +92,9 @@ bool ScreenFormat(PixelFormat& format) {
   return format.bitsPerPixel >= 15 && format.masks[0] != 0;
 }
 
-bool HasShm() {
-  static int known = -1;
-  if (known < 0) {
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(D().connection, &xcb_shm_id);
-    known = shm != nullptr && shm->present ? 1 : 0;
-  }
-  return known == 1;
-}
-
-// Shared memory the server reads and writes too; false where it can't (a
-// remote display), and the bitmap then lives in plain memory.
-bool AttachShared(Bitmap& bitmap, size_t size) {
-  if (!HasShm()) return false;
-  int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-  if (id < 0) return false;
-  void* memory = shmat(id, nullptr, 0);
-  if (memory == reinterpret_cast<void*>(-1)) {
-    shmctl(id, IPC_RMID, nullptr);
-    return false;
-  }
-  xcb_shm_seg_t segment = xcb_generate_id(D().connection);
-  xcb_generic_error_t* error =
-      xcb_request_check(D().connection, xcb_shm_attach_checked(D().connection, segment,
-                                                               static_cast<uint32_t>(id), 0));
-  // Once the server holds it, the segment goes when both sides let go; a
-  // killed process leaves nothing behind.
-  shmctl(id, IPC_RMID, nullptr);
-  if (error != nullptr || !x11::Alive()) {
-    free(error);
-    shmdt(memory);
-    return false;
-  }
-  bitmap.pixels = static_cast<uint8_t*>(memory);
-  bitmap.segment = segment;
-  return true;
-}
-
 void FreeBitmap(Bitmap* bitmap) {
   if (bitmap->segment != 0) {
-    if (x11::Alive()) {
-      xcb_shm_detach(D().connection, bitmap->segment);
-      xcb_flush(D().connection);
-    }
-    shmdt(bitmap->pixels);
+    x11::DetachShared({bitmap->pixels, bitmap->segment});
   } else {
     free(bitmap->pixels);
   }
@@ -163,13 +112,8 @@ bool GetScreen(Bitmap& bitmap, int x, int y, int cx, int cy, int x1, int y1) {
   xcb_connection_t* c = D().connection;
   bool wholeRows = x == 0 && cx == bitmap.width;
   if (bitmap.segment != 0 && wholeRows) {
-    xcb_shm_get_image_cookie_t cookie = xcb_shm_get_image(
-        c, D().root, static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<uint16_t>(cx),
-        static_cast<uint16_t>(cy), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, bitmap.segment,
-        static_cast<uint32_t>(y) * bitmap.stride);
-    xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(c, cookie, nullptr);
-    free(reply);
-    return reply != nullptr;
+    return x11::GetSharedImage(bitmap.segment, static_cast<uint32_t>(y) * bitmap.stride, x1, y1,
+                               cx, cy);
   }
   xcb_get_image_reply_t* reply = xcb_get_image_reply(
       c,
@@ -201,89 +145,6 @@ bool ClipToBitmap(const Bitmap& bitmap, int& x, int& y, int& cx, int& cy, int& x
   if (cy > bitmap.height - y) cy = bitmap.height - y;
   return cx > 0 && cy > 0;
 }
-
-// ---- Conversion into DIB rows ------------------------------------------
-
-struct Channel {
-  int shift = 0;  // of the lowest bit
-  int bits = 0;
-};
-
-Channel ChannelOf(uint32_t mask) {
-  Channel channel;
-  while (mask != 0 && (mask & 1) == 0) mask >>= 1, ++channel.shift;
-  while (mask & 1) mask >>= 1, ++channel.bits;
-  return channel;
-}
-
-// A channel of n bits widened to 8 by repeating its bits.
-uint8_t Widen(uint32_t value, int bits) {
-  if (bits >= 8) return static_cast<uint8_t>(value >> (bits - 8));
-  uint32_t wide = 0;
-  for (int filled = 0; filled < 8; filled += bits) wide = (wide << bits) | value;
-  return static_cast<uint8_t>(wide >> ((8 + bits - 1) / bits * bits - 8));
-}
-
-uint32_t ReadPixel(const uint8_t* at, int bytes, bool msbFirst) {
-  uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i) {
-    int index = msbFirst ? i : bytes - 1 - i;
-    value = (value << 8) | at[index];
-  }
-  return value;
-}
-
-class Converter {
- public:
-  explicit Converter(const PixelFormat& format) : format_(format) {
-    for (int i = 0; i < 3; ++i) channels_[i] = ChannelOf(format.masks[i]);
-    bytes_ = format.bitsPerPixel / 8;
-    fast_ = format.bitsPerPixel == 32 && !format.msbFirst && format.masks[0] == 0xFF0000 &&
-            format.masks[1] == 0xFF00 && format.masks[2] == 0xFF;
-  }
-
-  // One bitmap row into one DIB row of 3 or 4 bytes a pixel (blue, green,
-  // red[, 0]).
-  void Row(const uint8_t* source, uint8_t* target, int width, int targetBytes) const {
-    if (format_.indexed) {
-      for (int x = 0; x < width; ++x) {
-        if (targetBytes == 1) {
-          target[x] = source[x];
-          continue;
-        }
-        uint32_t rgb = format_.palette[source[x]];
-        uint8_t* at = target + x * targetBytes;
-        at[0] = static_cast<uint8_t>(rgb);
-        at[1] = static_cast<uint8_t>(rgb >> 8);
-        at[2] = static_cast<uint8_t>(rgb >> 16);
-        if (targetBytes == 4) at[3] = 0;
-      }
-      return;
-    }
-    if (fast_ && targetBytes == 3) {
-      for (int x = 0; x < width; ++x, source += 4, target += 3) {
-        target[0] = source[0];
-        target[1] = source[1];
-        target[2] = source[2];
-      }
-      return;
-    }
-    for (int x = 0; x < width; ++x, source += bytes_, target += targetBytes) {
-      uint32_t pixel = ReadPixel(source, bytes_, format_.msbFirst);
-      for (int i = 0; i < 3; ++i) {
-        uint32_t value = (pixel & format_.masks[i]) >> channels_[i].shift;
-        target[2 - i] = Widen(value, channels_[i].bits);
-      }
-      if (targetBytes == 4) target[3] = 0;
-    }
-  }
-
- private:
-  PixelFormat format_;
-  Channel channels_[3];
-  int bytes_ = 4;
-  bool fast_ = false;
-};
 
 }  // namespace
 
@@ -337,7 +198,11 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
   size_t size = static_cast<size_t>(bitmap->stride) * static_cast<size_t>(cy);
   // Black either way: a new shared segment comes zero-filled from the
   // kernel, so it is not cleared again (a pass over the whole screen).
-  if (!AttachShared(*bitmap, size)) {
+  x11::SharedMemory shared;
+  if (x11::AttachShared(size, shared)) {
+    bitmap->pixels = shared.pixels;
+    bitmap->segment = shared.segment;
+  } else {
     bitmap->pixels = static_cast<uint8_t*>(calloc(1, size));
     if (bitmap->pixels == nullptr) {
       delete bitmap;
@@ -444,7 +309,6 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
   if (lines > height - start) lines = height - start;
   uint64_t targetStride = (static_cast<uint64_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
   int width = header.biWidth < bitmap->width ? header.biWidth : bitmap->width;
-  Converter converter(bitmap->format);
   uint8_t* out = static_cast<uint8_t*>(lpvBits);
   for (int64_t line = 0; line < lines; ++line) {
     int64_t scan = start + line;
@@ -455,7 +319,8 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     // columns and rows beyond the bitmap.
     size_t converted = 0;
     if (row < bitmap->height) {
-      converter.Row(bitmap->pixels + row * bitmap->stride, target, width, targetBytes);
+      x11::ConvertRow(bitmap->format, bitmap->pixels + row * bitmap->stride, target, width,
+                      targetBytes);
       converted = static_cast<size_t>(width) * static_cast<size_t>(targetBytes);
     }
     memset(target + converted, 0, targetStride - converted);

@@ -1,0 +1,88 @@
+#include "x11_pixels.h"
+
+namespace x11 {
+
+namespace {
+
+struct Channel {
+  int shift = 0;  // of the lowest bit
+  int bits = 0;
+};
+
+Channel ChannelOf(uint32_t mask) {
+  Channel channel;
+  while (mask != 0 && (mask & 1) == 0) mask >>= 1, ++channel.shift;
+  while (mask & 1) mask >>= 1, ++channel.bits;
+  return channel;
+}
+
+// A channel of n bits widened to 8 by repeating its bits.
+uint8_t Widen(uint32_t value, int bits) {
+  if (bits >= 8) return static_cast<uint8_t>(value >> (bits - 8));
+  uint32_t wide = 0;
+  for (int filled = 0; filled < 8; filled += bits) wide = (wide << bits) | value;
+  return static_cast<uint8_t>(wide >> ((8 + bits - 1) / bits * bits - 8));
+}
+
+uint32_t ReadPixel(const uint8_t* at, int bytes, bool msbFirst) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) {
+    int index = msbFirst ? i : bytes - 1 - i;
+    value = (value << 8) | at[index];
+  }
+  return value;
+}
+
+void IndexedRow(const PixelFormat& format, const uint8_t* source, uint8_t* target, int width,
+                int targetBytes) {
+  for (int x = 0; x < width; ++x) {
+    if (targetBytes == 1) {
+      target[x] = source[x];
+      continue;
+    }
+    uint32_t rgb = format.palette[source[x]];
+    uint8_t* at = target + x * targetBytes;
+    at[0] = static_cast<uint8_t>(rgb);
+    at[1] = static_cast<uint8_t>(rgb >> 8);
+    at[2] = static_cast<uint8_t>(rgb >> 16);
+    if (targetBytes == 4) at[3] = 0;
+  }
+}
+
+// The common screen (32 bits, 0xRRGGBB, LSB first) into 24-bit rows: its
+// bytes are already blue, green, red.
+bool IsDirectBgrx(const PixelFormat& format) {
+  return format.bitsPerPixel == 32 && !format.msbFirst && format.masks[0] == 0xFF0000 &&
+         format.masks[1] == 0xFF00 && format.masks[2] == 0xFF;
+}
+
+}  // namespace
+
+void ConvertRow(const PixelFormat& format, const uint8_t* source, uint8_t* target, int width,
+                int targetBytes) {
+  if (format.indexed) {
+    IndexedRow(format, source, target, width, targetBytes);
+    return;
+  }
+  if (IsDirectBgrx(format) && targetBytes == 3) {
+    for (int x = 0; x < width; ++x, source += 4, target += 3) {
+      target[0] = source[0];
+      target[1] = source[1];
+      target[2] = source[2];
+    }
+    return;
+  }
+  Channel channels[3];
+  for (int i = 0; i < 3; ++i) channels[i] = ChannelOf(format.masks[i]);
+  int bytes = format.bitsPerPixel / 8;
+  for (int x = 0; x < width; ++x, source += bytes, target += targetBytes) {
+    uint32_t pixel = ReadPixel(source, bytes, format.msbFirst);
+    for (int i = 0; i < 3; ++i) {
+      uint32_t value = (pixel & format.masks[i]) >> channels[i].shift;
+      target[2 - i] = Widen(value, channels[i].bits);
+    }
+    if (targetBytes == 4) target[3] = 0;
+  }
+}
+
+}  // namespace x11

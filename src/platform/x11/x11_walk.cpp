@@ -1,0 +1,349 @@
+// The window walk on X11, a window's state and rectangle, and its title.
+#include "x11_walk.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "x11_text.h"
+
+namespace x11 {
+
+namespace {
+
+constexpr uint32_t kIconicState = 3;
+// Where Windows parks a minimised window, and its size there.
+constexpr RECT kMinimizedRect = {-32000, -32000, -31840, -31972};
+
+// The top-level windows of the last walk, highest first.
+std::vector<xcb_window_t> g_walk;
+
+xcb_atom_t A(Atom atom) { return D().atoms[atom]; }
+
+bool HasWmState(xcb_window_t window) {
+  std::string bytes;
+  return ReadProperty(window, A(kWmState), A(kWmState), bytes);
+}
+
+std::vector<xcb_window_t> Children(xcb_window_t window, xcb_window_t* parent = nullptr) {
+  std::vector<xcb_window_t> children;
+  if (!Alive()) return children;
+  xcb_query_tree_reply_t* reply =
+      xcb_query_tree_reply(D().connection, xcb_query_tree(D().connection, window), nullptr);
+  if (reply == nullptr) return children;
+  xcb_window_t* list = xcb_query_tree_children(reply);
+  children.assign(list, list + xcb_query_tree_children_length(reply));
+  if (parent != nullptr) *parent = reply->parent;
+  free(reply);
+  return children;
+}
+
+// The client window a child of the root stands for: itself when it carries
+// WM_STATE or nothing below it does (no window manager), else the first
+// window below it that does (a frame).
+xcb_window_t ClientOf(xcb_window_t top) {
+  if (HasWmState(top)) return top;
+  std::vector<xcb_window_t> level = Children(top);
+  for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+    std::vector<xcb_window_t> next;
+    for (xcb_window_t window : level) {
+      if (HasWmState(window)) return window;
+      std::vector<xcb_window_t> below = Children(window);
+      next.insert(next.end(), below.begin(), below.end());
+    }
+    level.swap(next);
+  }
+  return top;
+}
+
+bool HasNetState(xcb_window_t window, Atom state) {
+  std::vector<uint32_t> states;
+  ReadCardinals(window, A(kNetWmState), XCB_ATOM_ATOM, states);
+  return std::find(states.begin(), states.end(), A(state)) != states.end();
+}
+
+// The rectangle of the window's outer edge (its X border included), in root
+// coordinates.
+bool OuterRect(xcb_window_t window, RECT& rect) {
+  xcb_connection_t* c = D().connection;
+  xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(c, window);
+  xcb_translate_coordinates_cookie_t placeCookie =
+      xcb_translate_coordinates(c, window, D().root, 0, 0);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryCookie, nullptr);
+  xcb_translate_coordinates_reply_t* place =
+      xcb_translate_coordinates_reply(c, placeCookie, nullptr);
+  bool ok = geometry != nullptr && place != nullptr;
+  if (ok) {
+    int border = geometry->border_width;
+    rect.left = place->dst_x - border;
+    rect.top = place->dst_y - border;
+    rect.right = place->dst_x + geometry->width + border;
+    rect.bottom = place->dst_y + geometry->height + border;
+  }
+  free(geometry);
+  free(place);
+  return ok;
+}
+
+// The top-level window that has the keyboard input without a window manager:
+// the focus window's, or with the focus following the pointer, the one under
+// the pointer.
+xcb_window_t ActiveFromFocus() {
+  xcb_connection_t* c = D().connection;
+  xcb_get_input_focus_reply_t* focus =
+      xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  if (focus == nullptr) return XCB_WINDOW_NONE;
+  xcb_window_t window = focus->focus;
+  free(focus);
+  if (window == XCB_INPUT_FOCUS_POINTER_ROOT) {
+    xcb_query_pointer_reply_t* pointer =
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, D().root), nullptr);
+    window = pointer != nullptr ? pointer->child : xcb_window_t{XCB_WINDOW_NONE};
+    free(pointer);
+  }
+  if (window == XCB_WINDOW_NONE || window == D().root) return XCB_WINDOW_NONE;
+  xcb_window_t top = TopOf(window);
+  if (top == XCB_WINDOW_NONE) return XCB_WINDOW_NONE;
+  return ClientOf(top);
+}
+
+}  // namespace
+
+xcb_window_t TopOf(xcb_window_t window) {
+  for (int depth = 0; depth < 16; ++depth) {
+    xcb_window_t parent = XCB_WINDOW_NONE;
+    Children(window, &parent);
+    if (parent == XCB_WINDOW_NONE) return XCB_WINDOW_NONE;
+    if (parent == D().root) return window;
+    window = parent;
+  }
+  return XCB_WINDOW_NONE;
+}
+
+std::vector<xcb_window_t> TopLevelWindows() {
+  std::vector<uint32_t> stacking;
+  if (WmSupports(kNetClientListStacking) &&
+      ReadCardinals(D().root, A(kNetClientListStacking), XCB_ATOM_WINDOW, stacking)) {
+    return std::vector<xcb_window_t>(stacking.rbegin(), stacking.rend());
+  }
+  std::vector<xcb_window_t> children = Children(D().root);
+  std::vector<xcb_window_t> windows;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) windows.push_back(ClientOf(*it));
+  return windows;
+}
+
+bool Exists(xcb_window_t window, xcb_get_window_attributes_reply_t* out) {
+  if (!Alive() || window == XCB_WINDOW_NONE) return false;
+  xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+      D().connection, xcb_get_window_attributes(D().connection, window), nullptr);
+  if (reply == nullptr) return false;
+  if (out != nullptr) *out = *reply;
+  free(reply);
+  return true;
+}
+
+bool IsIconic(xcb_window_t window) {
+  std::vector<uint32_t> state;
+  if (ReadCardinals(window, A(kWmState), A(kWmState), state) && !state.empty() &&
+      state[0] == kIconicState) {
+    return true;
+  }
+  return HasNetState(window, kNetWmStateHidden);
+}
+
+bool IsMaximized(xcb_window_t window) {
+  return HasNetState(window, kNetWmStateMaximizedVert) &&
+         HasNetState(window, kNetWmStateMaximizedHorz);
+}
+
+bool IsViewable(xcb_window_t window) {
+  xcb_get_window_attributes_reply_t attributes;
+  return Exists(window, &attributes) && attributes.map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool Visible(xcb_window_t window) {
+  xcb_get_window_attributes_reply_t attributes;
+  if (!Exists(window, &attributes)) return false;
+  return attributes.map_state != XCB_MAP_STATE_UNMAPPED || IsIconic(window);
+}
+
+bool FrameRect(xcb_window_t window, RECT& rect) {
+  if (!OuterRect(window, rect)) return false;
+  std::vector<uint32_t> extents;
+  if (ReadCardinals(window, A(kNetFrameExtents), XCB_ATOM_CARDINAL, extents) &&
+      extents.size() >= 4) {
+    rect.left -= static_cast<LONG>(extents[0]);
+    rect.right += static_cast<LONG>(extents[1]);
+    rect.top -= static_cast<LONG>(extents[2]);
+    rect.bottom += static_cast<LONG>(extents[3]);
+    return true;
+  }
+  // A window manager that tells no extents: its frame is the child of the
+  // root that holds the window.
+  xcb_window_t top = TopOf(window);
+  if (top != XCB_WINDOW_NONE && top != window) return OuterRect(top, rect);
+  return true;
+}
+
+xcb_window_t ActiveFromWm() {
+  std::vector<uint32_t> active;
+  if (!ReadCardinals(D().root, A(kNetActiveWindow), XCB_ATOM_WINDOW, active) || active.empty()) {
+    return XCB_WINDOW_NONE;
+  }
+  return active[0];
+}
+
+xcb_window_t ActiveWindow() {
+  if (!Alive()) return XCB_WINDOW_NONE;
+  if (WmSupports(kNetActiveWindow)) return ActiveFromWm();
+  return ActiveFromFocus();
+}
+
+namespace {
+
+// _NET_WM_NAME in UTF-8, else WM_NAME (STRING, COMPOUND_TEXT, or UTF-8 as
+// some programs set it), always as UTF-8; false for a window that is gone.
+bool ReadTitle(xcb_window_t window, std::string& title) {
+  if (ReadProperty(window, A(kNetWmName), A(kUtf8String), title)) return true;
+  std::string bytes;
+  if (!Exists(window)) return false;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      D().connection,
+      xcb_get_property(D().connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 1024),
+      nullptr);
+  title.clear();
+  if (reply == nullptr) return true;
+  const char* data = static_cast<const char*>(xcb_get_property_value(reply));
+  bytes.assign(data, data + std::max(0, xcb_get_property_value_length(reply)));
+  if (reply->type == XCB_ATOM_STRING) {
+    title = StringToUtf8(bytes);
+  } else if (reply->type == A(kCompoundText)) {
+    title = CompoundTextToUtf8(bytes);
+  } else {
+    title = bytes;
+  }
+  free(reply);
+  return true;
+}
+
+}  // namespace
+
+}  // namespace x11
+
+using x11::ActiveWindow;
+using x11::D;
+using x11::Exists;
+using x11::FrameRect;
+using x11::g_walk;
+using x11::Handle;
+using x11::HasNetState;
+using x11::IsIconic;
+using x11::IsMaximized;
+using x11::kMinimizedRect;
+using x11::OuterRect;
+using x11::ReadTitle;
+using x11::TopLevelWindows;
+using x11::Visible;
+using x11::Xid;
+
+HWND WINAPI GetForegroundWindow(void) {
+  xcb_window_t window = ActiveWindow();
+  return window == XCB_WINDOW_NONE ? nullptr : Handle(window);
+}
+
+HWND WINAPI GetDesktopWindow(void) { return Handle(D().root); }
+
+HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
+  xcb_window_t window = Xid(hWnd);
+  if (!x11::Alive()) return nullptr;
+  if (uCmd == GW_CHILD) {
+    if (window != D().root) return nullptr;
+    g_walk = TopLevelWindows();
+    return g_walk.empty() ? nullptr : Handle(g_walk.front());
+  }
+  if (uCmd == GW_HWNDFIRST || uCmd == GW_HWNDNEXT) {
+    auto at = std::find(g_walk.begin(), g_walk.end(), window);
+    if (at == g_walk.end()) {
+      g_walk = TopLevelWindows();
+      at = std::find(g_walk.begin(), g_walk.end(), window);
+      if (at == g_walk.end()) return nullptr;
+    }
+    if (uCmd == GW_HWNDFIRST) return Handle(g_walk.front());
+    ++at;
+    return at == g_walk.end() ? nullptr : Handle(*at);
+  }
+  return nullptr;
+}
+
+BOOL WINAPI IsWindowVisible(HWND hWnd) {
+  xcb_window_t window = Xid(hWnd);
+  if (!x11::Alive()) return FALSE;
+  if (window == D().root) return TRUE;
+  return Visible(window) ? TRUE : FALSE;
+}
+
+// WM_GETTEXT reads the title; WM_NULL is a round trip through the server,
+// which has then carried out every request made before it.
+LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
+                                   UINT /*fuFlags*/, UINT /*uTimeout*/, PDWORD_PTR lpdwResult) {
+  if (Msg == WM_NULL) {
+    // The round trip that tells a live window: the server answers for it.
+    if (!Exists(Xid(hWnd))) return 0;
+    if (lpdwResult != nullptr) *lpdwResult = 0;
+    return 1;
+  }
+  if (Msg != WM_GETTEXT || wParam == 0 || lParam == 0) return 0;
+  std::string title;
+  if (!ReadTitle(Xid(hWnd), title)) return 0;
+  title = title.substr(0, strnlen(title.c_str(), title.size()));
+  // At most wParam - 1 bytes, as WM_GETTEXT gives them; the title read
+  // moves a cut that splits a character back to its boundary.
+  size_t length = std::min<size_t>(title.size(), wParam - 1);
+  char* buffer = reinterpret_cast<char*>(lParam);
+  memcpy(buffer, title.data(), length);
+  buffer[length] = '\0';
+  if (lpdwResult != nullptr) *lpdwResult = length;
+  return 1;
+}
+
+BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  xcb_window_t window = Xid(hWnd);
+  if (lpRect == nullptr || !Exists(window)) return FALSE;
+  if (window != D().root && IsIconic(window)) {
+    *lpRect = kMinimizedRect;
+    return TRUE;
+  }
+  RECT rect;
+  if (!(window == D().root ? OuterRect(window, rect) : FrameRect(window, rect))) return FALSE;
+  *lpRect = rect;
+  return TRUE;
+}
+
+LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
+  xcb_window_t window = Xid(hWnd);
+  if (!Exists(window)) return 0;
+  if (nIndex == GWL_EXSTYLE) return HasNetState(window, x11::kNetWmStateAbove) ? WS_EX_TOPMOST : 0;
+  if (nIndex != GWL_STYLE) return 0;
+  LONG style = 0;
+  if (Visible(window)) style |= WS_VISIBLE;
+  if (IsIconic(window)) style |= WS_MINIMIZE;
+  if (IsMaximized(window)) style |= WS_MAXIMIZE;
+  return style;
+}
+
+// Other programs' pending repaints are not known to an X client.
+BOOL WINAPI GetUpdateRect(HWND /*hWnd*/, LPRECT /*lpRect*/, BOOL /*bErase*/) { return FALSE; }
+
+int WINAPI GetSystemMetrics(int nIndex) {
+  if (nIndex == SM_XVIRTUALSCREEN || nIndex == SM_YVIRTUALSCREEN) return 0;
+  if (nIndex != SM_CXVIRTUALSCREEN && nIndex != SM_CYVIRTUALSCREEN) return 0;
+  if (!x11::Alive()) return 0;
+  xcb_get_geometry_reply_t* root =
+      xcb_get_geometry_reply(D().connection, xcb_get_geometry(D().connection, D().root), nullptr);
+  if (root == nullptr) return 0;
+  int size = nIndex == SM_CXVIRTUALSCREEN ? root->width : root->height;
+  free(root);
+  return size;
+}
