@@ -13,7 +13,7 @@ add_library(x11_desktop STATIC ${x11}/posix_console.cpp ${x11}/posix_system.cpp
                                ${x11}/x11_walk.cpp)
 target_include_directories(x11_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(x11_desktop PRIVATE -fno-exceptions)
-target_link_libraries(x11_desktop PUBLIC PkgConfig::XCB PRIVATE pixnab_warnings)
+target_link_libraries(x11_desktop PUBLIC PkgConfig::XCB host_errors PRIVATE pixnab_warnings)
 
 add_executable(pixnab ${PROJECT_SOURCE_DIR}/src/cli/main.cpp)
 target_compile_options(pixnab PRIVATE -fno-exceptions)

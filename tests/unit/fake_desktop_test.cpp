@@ -961,30 +961,19 @@ TEST_F(FakeFilesTest, SharingDecidesWhatOthersMayDoWithAnOpenFile) {
   EXPECT_EQ(fake::OpenFiles(), 0);
 }
 
-// Each failure leaves the code Windows gives for it, for GetLastError.
+// Each failure of the fake's own rules leaves the code Windows gives for it,
+// for GetLastError. The failures of the host's file system are the cases of
+// tests/contract, which the native POSIX calls answer alike.
 TEST_F(FakeFilesTest, FailuresSayWhyAsWindowsDoes) {
   std::ofstream(At("there")) << "x";
-  mkdir(At("folder").c_str(), 0755);
   const std::string tooLong = folder_ + "/" + std::string(MAX_PATH - folder_.size() - 1, 'n');
   HANDLE readOnly = CreateFileA(At("there").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
-  HANDLE closed = Create("closed", CREATE_ALWAYS);
-  CloseHandle(closed);
   struct Case {
     const char* what;
     std::function<bool()> fails;
     DWORD error;
   } cases[] = {
-      {"create in a missing folder",
-       [&] { return Create("none/a", CREATE_ALWAYS) == INVALID_HANDLE_VALUE; },
-       ERROR_PATH_NOT_FOUND},
-      {"create new over a file", [&] { return Create("there", CREATE_NEW) == INVALID_HANDLE_VALUE; },
-       ERROR_FILE_EXISTS},
-      {"open a missing file",
-       [&] { return Create("none", OPEN_EXISTING) == INVALID_HANDLE_VALUE; },
-       ERROR_FILE_NOT_FOUND},
-      {"create a folder's name", [&] { return Create("folder", CREATE_ALWAYS) == INVALID_HANDLE_VALUE; },
-       ERROR_ACCESS_DENIED},
       {"a name at the path limit",
        [&] {
          return CreateFileA(tooLong.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
@@ -993,27 +982,6 @@ TEST_F(FakeFilesTest, FailuresSayWhyAsWindowsDoes) {
        ERROR_FILENAME_EXCED_RANGE},
       {"write a file open for reading", [&] { return !Write(readOnly, "abc"); },
        ERROR_ACCESS_DENIED},
-      {"write a closed handle", [&] { return !Write(closed, "abc"); }, ERROR_INVALID_HANDLE},
-      {"close a closed handle", [&] { return CloseHandle(closed) == FALSE; }, ERROR_INVALID_HANDLE},
-      {"rename onto a file without replacing",
-       [&] { return MoveFileExA(At("closed").c_str(), At("there").c_str(), 0) == FALSE; },
-       ERROR_ALREADY_EXISTS},
-      {"rename a missing file",
-       [&] { return MoveFileExA(At("none").c_str(), At("b").c_str(), 0) == FALSE; },
-       ERROR_FILE_NOT_FOUND},
-      {"rename into a missing folder",
-       [&] { return MoveFileExA(At("closed").c_str(), At("none/b").c_str(), 0) == FALSE; },
-       ERROR_PATH_NOT_FOUND},
-      {"rename onto a folder",
-       [&] {
-         return MoveFileExA(At("closed").c_str(), At("folder").c_str(),
-                            MOVEFILE_REPLACE_EXISTING) == FALSE;
-       },
-       ERROR_ACCESS_DENIED},
-      {"delete a missing file", [&] { return DeleteFileA(At("none").c_str()) == FALSE; },
-       ERROR_FILE_NOT_FOUND},
-      {"delete in a missing folder", [&] { return DeleteFileA(At("none/a").c_str()) == FALSE; },
-       ERROR_PATH_NOT_FOUND},
       {"a call made to fail",
        [&] {
          fake::FailCall("DeleteFileA", 1);

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "fake_state.h"
+#include "platform/host/host_errors.h"
 
 namespace fake {
 
@@ -77,15 +78,6 @@ bool HeldOpen(const char* path) {
 
 bool TooLong(const char* path) { return strlen(path) >= static_cast<size_t>(MAX_PATH); }
 
-bool FolderExists(const char* path) {
-  std::string folder = path;
-  const size_t slash = folder.find_last_of('/');
-  if (slash == std::string::npos) return true;
-  folder.resize(slash == 0 ? 1 : slash);
-  struct stat info;
-  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Whether path's folder takes no new names (RefuseNewFilesIn).
 bool InClosedFolder(const char* path) {
   const std::string name = path;
@@ -93,24 +85,6 @@ bool InClosedFolder(const char* path) {
   const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
   const std::vector<std::string>& closed = S().closedFolders;
   return std::find(closed.begin(), closed.end(), folder) != closed.end();
-}
-
-// The Windows code for what the host's call said about path.
-DWORD ErrorFor(int error, const char* path) {
-  switch (error) {
-    case ENOENT: return FolderExists(path) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case EINVAL: return ERROR_INVALID_NAME;
-    default: return ERROR_GEN_FAILURE;
-  }
 }
 
 int OpenFlags(DWORD access, DWORD disposition) {
@@ -190,7 +164,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     return Fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
   }
   const int fd = open(lpFileName, flags, 0666);
-  if (fd < 0) return Fail(fake::ErrorFor(errno, lpFileName), INVALID_HANDLE_VALUE);
+  if (fd < 0) return Fail(host::ErrorFor(errno, lpFileName), INVALID_HANDLE_VALUE);
   fake::detail::State& state = S();
   const intptr_t id = state.nextFile;
   state.nextFile += 4;
@@ -214,7 +188,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
   if (state.diskSpace != UINT64_MAX) state.diskSpace -= written;
   if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = static_cast<DWORD>(written);
   if (written == nNumberOfBytesToWrite) return TRUE;
-  return Fail(written < fits ? fake::ErrorFor(errno, "") : ERROR_DISK_FULL, FALSE);
+  return Fail(written < fits ? host::ErrorFor(errno, "") : ERROR_DISK_FULL, FALSE);
 }
 
 // The one call that still acts when made to fail: like close(2) after an
@@ -228,7 +202,7 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
   const int error = errno;
   S().files.erase(Id(hObject));
   if (failing) return FALSE;
-  return result == 0 ? TRUE : Fail(fake::ErrorFor(error, ""), FALSE);
+  return result == 0 ? TRUE : Fail(host::ErrorFor(error, ""), FALSE);
 }
 
 BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
@@ -241,7 +215,7 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
   }
   struct stat existing;
   if ((dwFlags & MOVEFILE_REPLACE_EXISTING) == 0 && lstat(lpNewFileName, &existing) == 0) {
-    return Fail(ERROR_ALREADY_EXISTS, FALSE);
+    return Fail(host::MoveErrorFor(EEXIST, lpNewFileName), FALSE);
   }
   if (fake::HeldOpen(lpExistingFileName) || fake::HeldOpen(lpNewFileName)) {
     return Fail(ERROR_SHARING_VIOLATION, FALSE);
@@ -254,7 +228,7 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
   // rename(2) names the file it could not find; Windows says which one.
   const char* about = error == ENOENT && access(lpExistingFileName, F_OK) == 0 ? lpNewFileName
                                                                             : lpExistingFileName;
-  return Fail(fake::ErrorFor(error, about), FALSE);
+  return Fail(host::MoveErrorFor(error, about), FALSE);
 }
 
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
@@ -264,5 +238,5 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
   if (fake::HeldOpen(lpFileName)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
   if (fake::InClosedFolder(lpFileName)) return Fail(ERROR_ACCESS_DENIED, FALSE);
   if (unlink(lpFileName) == 0) return TRUE;
-  return Fail(fake::ErrorFor(errno, lpFileName), FALSE);
+  return Fail(host::ErrorFor(errno, lpFileName), FALSE);
 }

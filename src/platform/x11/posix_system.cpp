@@ -18,6 +18,7 @@
 
 #include <string>
 
+#include "../host/host_errors.h"
 #include "../platform.h"
 
 namespace {
@@ -50,44 +51,19 @@ int Descriptor(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_
 DWORD g_lastError = 0;
 int g_lastErrno = 0;
 
-// errno and the Windows code of the same reason, both ways.
-struct Reason {
-  DWORD code;
-  int error;
-};
-constexpr Reason kReasons[] = {
-    {ERROR_FILE_NOT_FOUND, ENOENT},     {ERROR_PATH_NOT_FOUND, ENOTDIR},
-    {ERROR_ACCESS_DENIED, EACCES},      {ERROR_ACCESS_DENIED, EPERM},
-    {ERROR_ACCESS_DENIED, EROFS},       {ERROR_ACCESS_DENIED, EISDIR},
-    {ERROR_INVALID_HANDLE, EBADF},      {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
-    {ERROR_WRITE_FAULT, EIO},           {ERROR_DISK_FULL, ENOSPC},
-    {ERROR_DISK_FULL, EDQUOT},          {ERROR_ALREADY_EXISTS, EEXIST},
-    {ERROR_INVALID_PARAMETER, EINVAL},  {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
-};
-
-bool FolderExists(const char* path) {
-  std::string folder = path;
-  const size_t slash = folder.find_last_of('/');
-  if (slash == std::string::npos) return true;
-  folder.resize(slash == 0 ? 1 : slash);
-  struct stat info;
-  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Keeps errno as the reason of a failure about path; returns `result`.
 template <typename T>
 T Failed(T result, const char* path = "") {
   g_lastErrno = errno;
-  g_lastError = ERROR_GEN_FAILURE;
-  for (const Reason& reason : kReasons) {
-    if (reason.error == g_lastErrno) {
-      g_lastError = reason.code;
-      break;
-    }
-  }
-  // Windows tells a missing folder from a missing file.
-  if (g_lastErrno == ENOENT && !FolderExists(path)) g_lastError = ERROR_PATH_NOT_FOUND;
+  g_lastError = host::ErrorFor(g_lastErrno, path);
   return result;
+}
+
+// A failed rename keeps MoveFileEx's own code for an existing target.
+BOOL MoveFailed(const char* path) {
+  Failed(FALSE, path);
+  g_lastError = host::MoveErrorFor(g_lastErrno, path);
+  return FALSE;
 }
 
 // A file with no write permission at all stands for a file with the
@@ -178,7 +154,7 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
                    ? rename(lpExistingFileName, lpNewFileName) == 0
                    : renameat2(AT_FDCWD, lpExistingFileName, AT_FDCWD, lpNewFileName,
                                RENAME_NOREPLACE) == 0;
-  return moved ? TRUE : Failed(FALSE, lpNewFileName);
+  return moved ? TRUE : MoveFailed(lpNewFileName);
 }
 
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
@@ -207,10 +183,7 @@ DWORD WINAPI GetLastError(void) { return g_lastError; }
 DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID /*lpSource*/, DWORD dwMessageId,
                             DWORD /*dwLanguageId*/, LPSTR lpBuffer, DWORD nSize,
                             va_list* /*Arguments*/) {
-  int error = dwMessageId == g_lastError ? g_lastErrno : 0;
-  for (const Reason& reason : kReasons) {
-    if (error == 0 && reason.code == dwMessageId) error = reason.error;
-  }
+  const int error = dwMessageId == g_lastError ? g_lastErrno : host::ErrnoFor(dwMessageId);
   if ((dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || lpBuffer == nullptr || error == 0) return 0;
   const int length = snprintf(lpBuffer, nSize, "%s", strerror(error));
   return length > 0 && static_cast<DWORD>(length) < nSize ? static_cast<DWORD>(length) : 0;
