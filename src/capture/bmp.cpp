@@ -9,6 +9,16 @@ void Release(unsigned char* bytes) { std::free(bytes); }
 
 }  // namespace
 
+BITMAPFILEHEADER BmpFileHeader(uint32_t fileSize, uint32_t offBits) {
+  BITMAPFILEHEADER fileHeader;
+  fileHeader.bfType = 0x4D42;  // "BM"
+  fileHeader.bfSize = fileSize;
+  fileHeader.bfReserved1 = 0;
+  fileHeader.bfReserved2 = 0;
+  fileHeader.bfOffBits = offBits;
+  return fileHeader;
+}
+
 bool EncodeBmp(const DibView& dib, EncodedFile& out) {
   out = EncodedFile{};
   if (!HasPixels(dib)) return false;
@@ -25,12 +35,8 @@ bool EncodeBmp(const DibView& dib, EncodedFile& out) {
   if (offBits + rows > UINT32_MAX) return false;
   auto* bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(offBits + rows)));
   if (bytes == nullptr) return false;
-  BITMAPFILEHEADER fileHeader;
-  fileHeader.bfType = 0x4D42;  // "BM"
-  fileHeader.bfSize = static_cast<DWORD>(offBits + rows);
-  fileHeader.bfReserved1 = 0;
-  fileHeader.bfReserved2 = 0;
-  fileHeader.bfOffBits = static_cast<DWORD>(offBits);
+  const BITMAPFILEHEADER fileHeader =
+      BmpFileHeader(static_cast<uint32_t>(offBits + rows), static_cast<uint32_t>(offBits));
   memcpy(bytes, &fileHeader, sizeof fileHeader);
   memcpy(bytes + sizeof fileHeader, &header, sizeof header);
   if (table != 0) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bmp.h"
+
 namespace {
 
 constexpr double kDotsPerInch = 96.0;
@@ -72,12 +74,8 @@ bool DibImage::Size(int32_t width, int32_t height, uint32_t bitsPerPixel) {
 
 void DibImage::WriteHeads() {
   memcpy(block_, &header_, sizeof header_);
-  BITMAPFILEHEADER fileHeader;
-  fileHeader.bfType = 0x4D42;  // "BM"
-  fileHeader.bfSize = fileSize_;
-  fileHeader.bfReserved1 = 0;
-  fileHeader.bfReserved2 = 0;
-  fileHeader.bfOffBits = static_cast<DWORD>(Pixels() - File());
+  const BITMAPFILEHEADER fileHeader =
+      BmpFileHeader(fileSize_, static_cast<uint32_t>(Pixels() - File()));
   memcpy(File(), &fileHeader, sizeof fileHeader);
 }
 

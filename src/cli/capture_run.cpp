@@ -6,6 +6,7 @@
 #include "capture/capture.h"
 #include "capture/interrupt.h"
 #include "messages.h"
+#include "text/ascii.h"
 #include "windows/pause.h"
 #include "windows/window_lookup.h"
 
@@ -112,7 +113,7 @@ bool TakePicture(RunSettings& settings, Cycles& cycles) {
   if (settings.intervalMs != 0) NumberName(settings, cycles.numberPosition);
   ActivateWindow(settings.targetWindow, settings.maximize);
   RECT rect = {0, 0, 0, 0};
-  if (!QueryWindowRect(settings.targetWindow, rect, false)) {
+  if (!QueryWindowRect(settings.targetWindow, rect)) {
     PrintMessage(kWindowGone);
     return false;
   }

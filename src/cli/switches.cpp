@@ -70,8 +70,7 @@ bool SetInterval(const SwitchUse& use, RunSettings& settings) {
 bool ReportGeometry(const SwitchUse& use, RunSettings& settings) {
   HWND window = settings.targetWindow;
   if (settings.windowNameArg != 0) window = FindWindowByTitle(use.argv[settings.windowNameArg]);
-  RECT rect;
-  if (!QueryWindowRect(window, rect, true)) PrintMessage(kWindowGone);
+  if (!ReportWindowRect(window)) PrintMessage(kWindowGone);
   return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "pause.h"
 #include "platform/virtual_screen.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -112,12 +113,6 @@ void PrintGeometry(const RECT& rect) {
 }
 
 }  // namespace
-
-void LowercaseAscii(char* text) {
-  for (; *text != '\0'; ++text) {
-    if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
-  }
-}
 
 int32_t WindowId(HWND window) {
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(window));
@@ -234,11 +229,16 @@ void ActivateWindow(HWND window, bool maximize) {
 
 // The whole desktop is every monitor; the desktop window's own rectangle is
 // the primary monitor only, and stands in when the system can't tell.
-bool QueryWindowRect(HWND window, RECT& rect, bool report) {
+bool QueryWindowRect(HWND window, RECT& rect) {
   HWND desktop = GetDesktopWindow();
   if (window == nullptr) window = desktop;
   bool read = window == desktop && desktop != nullptr && GetVirtualScreenRect(rect);
-  if (!read && !GetWindowRect(window, &rect)) return false;
-  if (report) PrintGeometry(rect);
+  return read || GetWindowRect(window, &rect);
+}
+
+bool ReportWindowRect(HWND window) {
+  RECT rect;
+  if (!QueryWindowRect(window, rect)) return false;
+  PrintGeometry(rect);
   return true;
 }

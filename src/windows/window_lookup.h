@@ -32,9 +32,6 @@ void ReadWindowTitle(HWND window, TitleBuffers& buffers);
 // whether the title is not empty and contains the pattern.
 bool TitleMatches(char* pattern, TitleBuffers& buffers);
 
-// Lowercases the letters A to Z in place; every other byte stays.
-void LowercaseAscii(char* text);
-
 // The window handle as the user sees it: its 32 bits, signed.
 int32_t WindowId(HWND window);
 HWND WindowFromId(int32_t id);
@@ -53,8 +50,11 @@ bool IsDesktop(HWND window);
 // most) until it is in front, has stopped moving and has painted. The
 // desktop (or the null handle) changes no window and only pauses.
 void ActivateWindow(HWND window, bool maximize);
-// Reads the window's rectangle and, with report on, prints the geometry
-// report. The desktop's (also for the null handle) is the virtual screen:
-// every monitor, with (0,0) the primary monitor's top-left corner. False
-// when the rectangle could not be read (the window has gone away).
-bool QueryWindowRect(HWND window, RECT& rect, bool report);
+// Reads the window's rectangle. The desktop's (also for the null handle) is
+// the virtual screen: every monitor, with (0,0) the primary monitor's
+// top-left corner. False when the rectangle could not be read (the window
+// has gone away).
+bool QueryWindowRect(HWND window, RECT& rect);
+// Reads the rectangle as QueryWindowRect does and prints the geometry
+// report; false, and nothing printed, when it could not be read.
+bool ReportWindowRect(HWND window);

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = PIXNAB_SOURCE_DIR;
 
-// The module of a file: cli, windows, capture or platform (platform/host is
+// The module of a file: cli, windows, capture, text or platform (platform/host is
 // part of platform; fake, x11 and win32 are platforms of their own).
 std::string ModuleOf(const fs::path& file) {
   const fs::path relative = fs::relative(file, kSource);
@@ -32,9 +32,10 @@ std::string ModuleOf(const fs::path& file) {
 
 // What each module may include besides itself.
 const std::map<std::string, std::set<std::string>> kAllowed = {
-    {"cli", {"windows", "capture", "platform"}},
-    {"windows", {"platform"}},
-    {"capture", {"platform"}},
+    {"cli", {"windows", "capture", "text", "platform"}},
+    {"windows", {"text", "platform"}},
+    {"capture", {"text", "platform"}},
+    {"text", {}},
     {"platform", {}},
     {"platform/fake", {"platform"}},
     {"platform/x11", {"platform"}},

@@ -337,18 +337,22 @@ TEST_F(WindowTest, GeometryReport) {
     HWND window = fake::AddWindow("geometry").Rect(c.rect.left, c.rect.top, c.rect.right,
                                                    c.rect.bottom);
     RECT rect;
-    EXPECT_EQ(test::Output([&] { EXPECT_TRUE(QueryWindowRect(window, rect, true)); }), c.report);
+    EXPECT_EQ(test::Output([&] { EXPECT_TRUE(QueryWindowRect(window, rect)); }), "");
     EXPECT_EQ(rect.right, c.rect.right);
+    EXPECT_EQ(test::Output([&] { EXPECT_TRUE(ReportWindowRect(window)); }), c.report);
   }
 }
 
 TEST_F(WindowTest, NullHandleReadsTheDesktopAndAClosedWindowFails) {
   fake::SetDisplay(800, 600, 32);
   RECT rect = {1, 2, 3, 4};
-  EXPECT_EQ(test::Output([&] { QueryWindowRect(nullptr, rect, true); }),
+  EXPECT_EQ(test::Output([&] { ReportWindowRect(nullptr); }),
             "\nLeft-Top Coordinates: 0, 0\nWidth : 800\nHeight: 600\n");
+  EXPECT_TRUE(QueryWindowRect(nullptr, rect));
+  EXPECT_EQ(rect.right, 800);
   fake::RemoveWindow(editor);
-  EXPECT_EQ(test::Output([&] { EXPECT_FALSE(QueryWindowRect(editor, rect, true)); }), "");
+  EXPECT_EQ(test::Output([&] { EXPECT_FALSE(ReportWindowRect(editor)); }), "");
+  EXPECT_FALSE(QueryWindowRect(editor, rect));
 }
 
 // The list's golden files name the handles, so this scene picks them.

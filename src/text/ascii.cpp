@@ -1,0 +1,7 @@
+#include "ascii.h"
+
+void LowercaseAscii(char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
+  }
+}
