@@ -51,14 +51,14 @@ bool ResolveTarget(char** argv, RunSettings& settings) {
   } else if (settings.targetWindow == nullptr) {
     settings.targetWindow = DesktopWindow();
   }
+  if (settings.targetWindow != nullptr || settings.windowNameArg == 0) return true;
   // A non-zero x1 lets a failed search fall back to the desktop area.
-  if (settings.targetWindow == nullptr && settings.windowNameArg != 0 &&
-      settings.coords[0] == 0) {
-    PrintMessageQuoted("Can't find unique window matches with ",
-                       argv[settings.windowNameArg]);
-    return false;
+  if (settings.coords[0] != 0) {
+    PrintNotice(Notice::kAreaOfDesktop, argv[settings.windowNameArg]);
+    return true;
   }
-  return true;
+  PrintMessageQuoted("Can't find unique window matches with ", argv[settings.windowNameArg]);
+  return false;
 }
 
 // At least four digits, zero-padded: screen_0001.bmp, ..., screen_10000.bmp.
@@ -111,13 +111,15 @@ void CaptureAndSave(const RECT& rect, const RunSettings& settings, Cycles& cycle
 // One picture; false when the target has gone away.
 bool TakePicture(RunSettings& settings, Cycles& cycles) {
   if (settings.intervalMs != 0) NumberName(settings, cycles.numberPosition);
-  ActivateWindow(settings.targetWindow, settings.maximize);
+  ActivationResult activation = ActivateWindow(settings.targetWindow, settings.maximize);
   RECT rect = {0, 0, 0, 0};
   if (!QueryWindowRect(settings.targetWindow, rect)) {
     PrintMessage(kWindowGone);
     return false;
   }
+  NoticeActivation(settings.targetWindow, activation);
   ApplyCoordinates(settings, rect);
+  if (rect.right <= rect.left || rect.bottom <= rect.top) PrintNotice(Notice::kEmptyArea);
   CaptureAndSave(rect, settings, cycles);
   return true;
 }

@@ -21,6 +21,7 @@ static bool PrepareRun(int argc, char** argv, RunSettings& settings) {
 
 int RunPixnab(int argc, char** argv) {
   RunSettings settings;
+  ForgetNotices();
   // A Ctrl+C that ends a capture run early gives the console its code page
   // back too.
   SetInterruptEndAction(RestoreConsoleCodePage);

@@ -2,6 +2,53 @@
 
 #include <cstdio>
 
+namespace {
+
+constexpr size_t kLineSize = 1024;
+
+// The text of each reason, before and after its argument.
+struct NoticeText {
+  Notice reason;
+  const char* before;
+  const char* after;
+};
+
+constexpr NoticeText kNoticeTexts[] = {
+    {Notice::kInfoOfDesktop, "no single window matches '", "'; the desktop is reported"},
+    {Notice::kNothingShown, "no single window matches '", "'; no window was shown"},
+    {Notice::kAreaOfDesktop, "no single window matches '",
+     "'; the area is taken from the desktop"},
+    {Notice::kHidItself, "'", "' hid or minimised itself; the picture shows what lies behind it"},
+    {Notice::kNotInFront, "'", "' did not come to the front; the picture shows what covers it"},
+    {Notice::kEmptyArea, "the area to capture is empty or inverted", ""},
+    {Notice::kLostDisplay, "lost the connection to display '", "'"},
+};
+static_assert(sizeof kNoticeTexts / sizeof kNoticeTexts[0] == static_cast<size_t>(Notice::kCount),
+              "every notice has its text");
+
+// What each outcome of bringing the target up other than "in front" says.
+struct ActivationNotice {
+  ActivationResult result;
+  Notice notice;
+};
+
+constexpr ActivationNotice kActivationNotices[] = {
+    {ActivationResult::kHidItself, Notice::kHidItself},
+    {ActivationResult::kNotInFront, Notice::kNotInFront},
+};
+
+bool g_told[static_cast<size_t>(Notice::kCount)] = {};
+
+// One line, written whole: standard output goes first, so that the console
+// shows both in the order they were written.
+void PrintErrorLine(const char* text) {
+  fflush(stdout);
+  fprintf(stderr, "pixnab: %s\n", text);
+  fflush(stderr);
+}
+
+}  // namespace
+
 void PrintMessage(const char* message) { printf("\n%s\n", message); }
 
 void PrintMessageQuoted(const char* message, const char* argument) {
@@ -15,5 +62,30 @@ void PrintMessageWithSwitch(const char* message, const char* switchText) {
 void PrintWriteFailure(const char* path, DWORD reason) {
   char text[512];
   DescribeFailure(reason, text, sizeof text);
-  fprintf(stderr, "pixnab: can't write '%s': %s\n", path, text);
+  char line[kLineSize];
+  snprintf(line, sizeof line, "can't write '%s': %s", path, text);
+  PrintErrorLine(line);
+}
+
+void PrintNotice(Notice reason, const char* argument) {
+  size_t index = static_cast<size_t>(reason);
+  if (index >= static_cast<size_t>(Notice::kCount) || g_told[index]) return;
+  g_told[index] = true;
+  const NoticeText& text = kNoticeTexts[index];
+  char line[kLineSize];
+  snprintf(line, sizeof line, "%s%s%s", text.before, argument, text.after);
+  PrintErrorLine(line);
+}
+
+void ForgetNotices() {
+  for (bool& told : g_told) told = false;
+}
+
+void NoticeActivation(HWND window, ActivationResult result) {
+  for (const ActivationNotice& entry : kActivationNotices) {
+    if (entry.result != result) continue;
+    TitleBuffers buffers;
+    ReadWindowTitle(window, buffers);
+    PrintNotice(entry.notice, buffers.title);
+  }
 }

@@ -1,8 +1,9 @@
-// The three ways the program reports on its command line, the one line it
+// The three ways the program reports on its command line, the lines it
 // writes to standard error, and its banner.
 #pragma once
 
 #include "capture/file_output.h"
+#include "windows/window_lookup.h"
 
 constexpr const char* kBanner = "Pixnab v1.2";
 // A window given by name or ID that has been closed since.
@@ -18,3 +19,27 @@ void PrintMessageWithSwitch(const char* message, const char* switchText);
 // "pixnab: can't write '%s': %s\n" on standard error: the file and the
 // system's text for the reason (an error code as GetLastError gives it).
 void PrintWriteFailure(const char* path, DWORD reason);
+
+// What the program tells the user on standard error when it does something
+// other than asked: standard output and the exit code stay what scripts
+// read. Each reason is told once per run, however many pictures it takes.
+enum class Notice {
+  kInfoOfDesktop,    // -i: no single window matched the name
+  kNothingShown,     // -s: no single window matched the name
+  kAreaOfDesktop,    // the name matched nothing, the coordinates took the desktop
+  kHidItself,        // the target hid or minimised itself
+  kNotInFront,       // the target did not come to the front within the bound
+  kEmptyArea,        // the area to capture is empty or inverted
+  kLostDisplay,      // the display connection is gone
+  kCount
+};
+
+// "pixnab: <text>\n" on standard error, the text of the reason with the
+// argument (a window name, a title, a display) in it; nothing when the
+// reason was told before in this run. In a console the line takes the same
+// path as standard output, so that it shows in the same code page.
+void PrintNotice(Notice reason, const char* argument = "");
+// A new run: every reason may be told again.
+void ForgetNotices();
+// The notice for what ActivateWindow reports of the target, if any.
+void NoticeActivation(HWND window, ActivationResult result);

@@ -45,8 +45,10 @@ bool ShowChosenWindow(const SwitchUse& use, RunSettings& settings) {
     window = WindowFromId(id);
   } else {
     window = FindWindowByTitle(use.parameter());
+    // The desktop stands in: nothing is shown, the pauses stay.
+    if (window == nullptr) PrintNotice(Notice::kNothingShown, use.parameter());
   }
-  ActivateWindow(window, settings.maximize);
+  NoticeActivation(window, ActivateWindow(window, settings.maximize));
   return false;
 }
 
@@ -69,7 +71,10 @@ bool SetInterval(const SwitchUse& use, RunSettings& settings) {
 // reports the desktop.
 bool ReportGeometry(const SwitchUse& use, RunSettings& settings) {
   HWND window = settings.targetWindow;
-  if (settings.windowNameArg != 0) window = FindWindowByTitle(use.argv[settings.windowNameArg]);
+  if (settings.windowNameArg != 0) {
+    window = FindWindowByTitle(use.argv[settings.windowNameArg]);
+    if (window == nullptr) PrintNotice(Notice::kInfoOfDesktop, use.argv[settings.windowNameArg]);
+  }
   if (!ReportWindowRect(window)) PrintMessage(kWindowGone);
   return false;
 }

@@ -20,14 +20,23 @@ volatile UINT g_replaced = 0;
 // characters apart. In binary mode with a large buffer of its own the
 // console gets whole lines, which it decodes in its output code page; a bare
 // line feed starts a new line there. Standard output that is not a console
-// keeps text mode and its CR LF line ends.
+// keeps text mode and its CR LF line ends. Standard error takes the same
+// path; its lines are flushed one by one.
+#ifdef _WIN32
+void WholeLinesToTheConsole(FILE* stream, char* buffer, size_t size) {
+  if (!_isatty(_fileno(stream))) return;
+  fflush(stream);
+  _setmode(_fileno(stream), _O_BINARY);
+  setvbuf(stream, buffer, _IOFBF, size);
+}
+#endif
+
 void WholeLinesToTheConsole() {
 #ifdef _WIN32
-  static char buffer[1 << 16];
-  if (!_isatty(_fileno(stdout))) return;
-  fflush(stdout);
-  _setmode(_fileno(stdout), _O_BINARY);
-  setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  static char output[1 << 16];
+  static char errors[1 << 12];
+  WholeLinesToTheConsole(stdout, output, sizeof output);
+  WholeLinesToTheConsole(stderr, errors, sizeof errors);
 #endif
 }
 

@@ -72,21 +72,26 @@ bool IsPainted(HWND window, DWORD timeoutMs) {
 // up. A window still not in front at the first poll is raised once, for a
 // window manager that gave it the input but left it below the others (or
 // for a foreground lock that refused it the input). The poll count bounds
-// the wait too, in case the clock stands still.
-void WaitUntilInFront(HWND window, RECT last) {
+// the wait too, in case the clock stands still. False when the bound ran out
+// first.
+bool WaitUntilInFront(HWND window, RECT last) {
   const DWORD start = GetTickCount();
   DWORD settledFrom = 0;  // ms after start
   bool raised = false;
   for (DWORD poll = 0; poll <= kInFrontBoundMs / kPollMs; ++poll) {
     DWORD elapsed = GetTickCount() - start;
     RECT now;
-    if (elapsed >= kInFrontBoundMs || !GetWindowRect(window, &now)) return;
+    if (elapsed >= kInFrontBoundMs) return false;
+    // A window gone away is for the rectangle's read to tell.
+    if (!GetWindowRect(window, &now)) return true;
     if (!SameRect(now, last)) {
       last = now;
       settledFrom = elapsed + kSettleAfterMoveMs;
     }
     bool inFront = IsInFront(window, now);
-    if (inFront && elapsed >= settledFrom && IsPainted(window, kInFrontBoundMs - elapsed)) return;
+    if (inFront && elapsed >= settledFrom && IsPainted(window, kInFrontBoundMs - elapsed)) {
+      return true;
+    }
     if (!inFront && !raised) {
       SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       raised = true;
@@ -95,6 +100,7 @@ void WaitUntilInFront(HWND window, RECT last) {
     }
     PauseFor(kPollMs);
   }
+  return false;
 }
 
 void PrintGeometry(const RECT& rect) {
@@ -206,11 +212,11 @@ bool IsDesktop(HWND window) { return window == nullptr || window == GetDesktopWi
 
 // The desktop is never activated: that would take the input away from the
 // window the user is in. Its pauses stay.
-void ActivateWindow(HWND window, bool maximize) {
+ActivationResult ActivateWindow(HWND window, bool maximize) {
   if (IsDesktop(window)) {
     if (maximize) PauseFor(kPauseAfterMaximize);
     PauseFor(kClosingPause);
-    return;
+    return ActivationResult::kInFront;
   }
   RECT before = {0, 0, 0, 0};
   GetWindowRect(window, &before);
@@ -224,7 +230,12 @@ void ActivateWindow(HWND window, bool maximize) {
   }
   if (minimized) PauseFor(kPauseAfterRestore);
   PauseFor(kClosingPause);
-  WaitUntilInFront(window, before);
+  bool inFront = WaitUntilInFront(window, before);
+  // Gone away: the rectangle's read says so.
+  RECT now;
+  if (!GetWindowRect(window, &now)) return ActivationResult::kInFront;
+  if (!IsWindowVisible(window) || IsMinimized(window)) return ActivationResult::kHidItself;
+  return inFront ? ActivationResult::kInFront : ActivationResult::kNotInFront;
 }
 
 // The whole desktop is every monitor; the desktop window's own rectangle is

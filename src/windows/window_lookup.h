@@ -45,11 +45,17 @@ HWND FindWindowByTitle(char* pattern);
 HWND DesktopWindow();
 // The null handle and the desktop window: the whole desktop.
 bool IsDesktop(HWND window);
+// What became of a window brought up; the caller tells the user.
+enum class ActivationResult {
+  kInFront,     // in front (also the desktop, and a window that has gone away)
+  kNotInFront,  // still not in front when the wait's bound ran out
+  kHidItself,   // hidden or minimised again by the time the wait ended
+};
 // Restores the window if it is minimised, activates it, brings it to the
 // foreground, maximises it on request, pauses, and then waits (about 1 s at
 // most) until it is in front, has stopped moving and has painted. The
 // desktop (or the null handle) changes no window and only pauses.
-void ActivateWindow(HWND window, bool maximize);
+ActivationResult ActivateWindow(HWND window, bool maximize);
 // Reads the window's rectangle. The desktop's (also for the null handle) is
 // the virtual screen: every monitor, with (0,0) the primary monitor's
 // top-left corner. False when the rectangle could not be read (the window

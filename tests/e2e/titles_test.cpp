@@ -106,8 +106,9 @@ TEST_F(Titles, InAConsoleTheTextsAreRightAndTheCodePageComesBack) {
   std::string script = WindowsPath(HelperExe("gate")) + " gate.txt && " + conread +
                        " before.txt && " + pixnab + " -l E2E && " + pixnab + " -l E2E > list.txt && " +
                        pixnab + " -o " + russian.typed + " " + russian.typed + " > capture.txt && " +
-                       pixnab + " -o x." + kJapanese + " > message.txt && " + conread +
-                       " after.txt";
+                       pixnab + " -o x." + kJapanese + " > message.txt && " + pixnab + " -i " +
+                       kCyrillic + "x > info.txt && " + pixnab + " -o " + kCyrillic +
+                       "\\x 1 1 9 9 > failed.txt && " + conread + " after.txt";
   RunOptions options;
   options.timeoutSeconds = 60;
   RunResult run = RunExe("wineconsole", {"cmd", "/c", script}, options);
@@ -126,6 +127,16 @@ TEST_F(Titles, InAConsoleTheTextsAreRightAndTheCodePageComesBack) {
   std::string before = ReadFile(WorkDir() + "/before.txt");
   std::string after = ReadFile(WorkDir() + "/after.txt");
   ASSERT_EQ(before.rfind("cp=", 0), 0u) << before;
+  // The lines on standard error reach the console as standard output does,
+  // its own and the write failure's; standard output stays as it was.
+  EXPECT_NE(after.find("pixnab: no single window matches '" + kCyrillic +
+                       "x'; the desktop is reported\n"),
+            std::string::npos)
+      << after;
+  EXPECT_NE(after.find("pixnab: can't write '" + kCyrillic + "\\x.bmp': "), std::string::npos)
+      << after;
+  EXPECT_EQ(ReadFile(WorkDir() + "/info.txt").rfind("\r\nLeft-Top Coordinates: ", 0), 0u);
+  EXPECT_EQ(ReadFile(WorkDir() + "/failed.txt"), "");
   EXPECT_EQ(SplitLines(after).at(0), SplitLines(before).at(0));
   for (size_t i = 0; i < kScripts.size(); ++i) {
     // The console shows a tab as blanks up to the next stop.

@@ -127,15 +127,23 @@ class FailureInjection : public test::DesktopTest,
     EXPECT_EQ(printed.timer, scenario.stopAtPause != 0);
   }
 
-  // Standard error has at most the one line for a picture that could not
-  // be written, and only when a write call failed or the disk is full.
+  // Standard error has whole "pixnab: " lines, none twice: at most the one
+  // for a picture that could not be written, and that only when a write
+  // call failed or the disk is full; the others tell of a fallback.
   void CheckErrors(const std::string& call, const RunResult& run) {
-    if (run.errors.empty()) return;
-    EXPECT_TRUE(kWriteCalls.count(call) || GetParam().diskSpace != UINT64_MAX) << run.errors;
-    const std::string start = "pixnab: can't write '";
-    EXPECT_EQ(run.errors.compare(0, start.size(), start), 0) << run.errors;
-    EXPECT_NE(run.errors.find("': "), std::string::npos) << run.errors;
-    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    std::set<std::string> seen;
+    size_t at = 0;
+    while (at < run.errors.size()) {
+      size_t end = run.errors.find('\n', at);
+      ASSERT_NE(end, std::string::npos) << run.errors;
+      std::string line = run.errors.substr(at, end - at);
+      at = end + 1;
+      EXPECT_TRUE(seen.insert(line).second) << run.errors;
+      EXPECT_EQ(line.rfind("pixnab: ", 0), 0u) << run.errors;
+      if (line.rfind("pixnab: can't write '", 0) != 0) continue;
+      EXPECT_TRUE(kWriteCalls.count(call) || GetParam().diskSpace != UINT64_MAX) << run.errors;
+      EXPECT_NE(line.find("': "), std::string::npos) << run.errors;
+    }
   }
 
   // Only what the failing call explains stays, and a failing release does

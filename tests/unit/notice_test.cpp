@@ -1,0 +1,123 @@
+// What the program says on standard error when it does something other than
+// asked: one "pixnab: " line per reason and run, while standard output and
+// the exit code stay what scripts read.
+#include <functional>
+
+#include "cli/entry.h"
+#include "test_support.h"
+
+namespace {
+
+using NoticeTest = test::DesktopTest;
+
+constexpr const char* kDesktopReport = "\nLeft-Top Coordinates: 0, 0\nWidth : 1024\nHeight: 768\n";
+// ShowWindow's SW_HIDE and SW_MINIMIZE, which the program never uses.
+constexpr int kHide = 0;
+constexpr int kMinimize = 6;
+constexpr const char* kTimerLine = "\nHit <Ctrl>+C or <Strg>+C to stop...\n";
+
+struct WholeRun {
+  std::string out;
+  std::string errors;
+  std::vector<std::string> files;
+};
+
+// The whole program; a timer run is stopped, as by Ctrl+C, at its
+// `pauses`-th pause.
+WholeRun RunWhole(const std::vector<std::string>& arguments, int pauses) {
+  test::Args args(arguments);
+  WholeRun run;
+  run.errors = test::ErrorOutput([&] {
+    run.out = test::Output([&] {
+      if (pauses == 0) {
+        EXPECT_EQ(RunPixnab(args.argc(), args.argv()), 0);
+      } else {
+        EXPECT_TRUE(fake::RunUntilInterrupted([&] { RunPixnab(args.argc(), args.argv()); },
+                                              pauses));
+      }
+    });
+  });
+  run.files = test::ListFolder();
+  return run;
+}
+
+// The editor behind the console, which has the input.
+HWND EditorBehindConsole() {
+  fake::AddWindow("Console").Rect(0, 0, 300, 200).Foreground();
+  return fake::AddWindow("Report - Editor").Rect(100, 100, 400, 300);
+}
+
+// The editor hides itself (SW_HIDE) or minimises itself (SW_MINIMIZE) while
+// the program pauses after bringing it up.
+void HidesWhenBroughtUp(int showCommand) {
+  HWND editor = EditorBehindConsole();
+  fake::OnCall("Sleep", [editor, showCommand](int) { ShowWindow(editor, showCommand); });
+}
+
+TEST_F(NoticeTest, EachFallbackSaysSoOnceOnStandardError) {
+  struct Case {
+    const char* situation;
+    std::function<void()> setUp;
+    std::vector<std::string> args;
+    int pauses;
+    std::string out;
+    std::string errors;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"-i with no single match", [] { EditorBehindConsole(); }, {"-i", "nothing"}, 0,
+       kDesktopReport, "pixnab: no single window matches 'nothing'; the desktop is reported\n", {}},
+      {"-s with no single match", [] { EditorBehindConsole(); }, {"-s", "Nothing"}, 0, "",
+       "pixnab: no single window matches 'nothing'; no window was shown\n", {}},
+      {"-s with a match", [] { EditorBehindConsole(); }, {"-s", "editor"}, 0, "", "", {}},
+      {"a name with coordinates", [] { EditorBehindConsole(); }, {"nothing", "1", "2", "30", "40"},
+       0, "", "pixnab: no single window matches 'nothing'; the area is taken from the desktop\n",
+       {"screen.bmp"}},
+      {"a window that hid itself", [] { HidesWhenBroughtUp(kHide); }, {"editor"}, 0, "",
+       "pixnab: 'Report - Editor' hid or minimised itself; the picture shows what lies behind it\n",
+       {"screen.bmp"}},
+      {"a window that minimised itself", [] { HidesWhenBroughtUp(kMinimize); }, {"editor"}, 0,
+       "",
+       "pixnab: 'Report - Editor' hid or minimised itself; the picture shows what lies behind it\n",
+       {"screen.bmp"}},
+      {"a window the foreground lock keeps behind",
+       [] { fake::WindowBuilder(EditorBehindConsole()).Activates(fake::Activation::kRefused); },
+       {"editor"}, 0, "",
+       "pixnab: 'Report - Editor' did not come to the front; the picture shows what covers it\n",
+       {"screen.bmp"}},
+      {"the same in a timer run",
+       [] { fake::WindowBuilder(EditorBehindConsole()).Activates(fake::Activation::kRefused); },
+       {"editor", "-t", "1"}, 400, kTimerLine,
+       "pixnab: 'Report - Editor' did not come to the front; the picture shows what covers it\n",
+       {}},
+      {"an editor that comes to the front", [] { EditorBehindConsole(); }, {"editor"}, 0, "", "",
+       {"screen.bmp"}},
+      {"an inverted area", [] {}, {"30", "40", "10", "20"}, 0, "Error 1 ...Error 2 ...",
+       "pixnab: the area to capture is empty or inverted\n", {}},
+      {"an empty area in a timer run", [] {}, {"-t", "1", "10", "20", "10", "40"}, 6,
+       std::string(kTimerLine) + "Error 1 ...Error 2 ...Error 1 ...Error 2 ...Error 1 ...Error 2 ...",
+       "pixnab: the area to capture is empty or inverted\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    fake::Reset();
+    c.setUp();
+    for (const std::string& file : test::ListFolder()) remove(file.c_str());
+    WholeRun run = RunWhole(c.args, c.pauses);
+    fake::OnCall("Sleep", nullptr);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.out, c.out);
+    // A timer run's pictures are the timer's tests.
+    if (c.pauses == 0) { EXPECT_EQ(run.files, c.files); }
+  }
+}
+
+// Once per run: a second run in the same process says it again.
+TEST_F(NoticeTest, EveryRunSaysItsOwn) {
+  fake::AddWindow("Console").Foreground();
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(RunWhole({"-i", "nothing"}, 0).errors,
+              "pixnab: no single window matches 'nothing'; the desktop is reported\n");
+  }
+}
+
+}  // namespace
