@@ -189,11 +189,28 @@ TEST_F(WindowTest, WalkSeesEveryWindowAlsoWithoutAForegroundWindow) {
   EXPECT_EQ(Find("editor"), editor);
 }
 
-// The pauses come first; a window that moved is then left 250 ms to finish
-// moving, in polls of 10 ms.
-std::vector<DWORD> PausesThenPolls(std::vector<DWORD> pauses, DWORD pollMs) {
-  pauses.insert(pauses.end(), pollMs / 10, 10);
-  return pauses;
+// A wait may pass the time its rule gives by less than this: it polls in
+// short steps, so a picture does not lag its window by much.
+constexpr DWORD kWaitSlackMs = 50;
+
+// The pauses come first, as they are; then the wait, in short polls, for as
+// long as its rule asks: none for a window that is in front and painted
+// already, else at least ruleMs and not a poll longer.
+void ExpectPausesThenWait(const std::vector<DWORD>& pauses, DWORD ruleMs) {
+  const std::vector<DWORD> all = fake::Pauses();
+  ASSERT_GE(all.size(), pauses.size());
+  EXPECT_EQ(std::vector<DWORD>(all.begin(), all.begin() + pauses.size()), pauses);
+  DWORD waited = 0;
+  for (size_t i = pauses.size(); i < all.size(); ++i) {
+    EXPECT_LT(all[i], kWaitSlackMs);
+    waited += all[i];
+  }
+  if (ruleMs == 0) {
+    EXPECT_EQ(waited, 0u);
+    return;
+  }
+  EXPECT_GE(waited, ruleMs);
+  EXPECT_LT(waited, ruleMs + kWaitSlackMs);
 }
 
 TEST_F(WindowTest, ActivationRestoresActivatesMaximisesAndPauses) {
@@ -202,7 +219,7 @@ TEST_F(WindowTest, ActivationRestoresActivatesMaximisesAndPauses) {
     bool maximize;
     std::vector<int> shows;  // the ShowWindow commands, in order
     std::vector<DWORD> pauses;
-    DWORD pollMs;
+    DWORD waitMs;  // a window that moved is left 250 ms to finish moving
   } cases[] = {
       {&WindowTest::editor, false, {}, {20}, 0},
       {&WindowTest::editor, true, {SW_SHOWMAXIMIZED}, {50, 20}, 250},
@@ -217,7 +234,7 @@ TEST_F(WindowTest, ActivationRestoresActivatesMaximisesAndPauses) {
     std::vector<std::string> shows;
     for (int command : c.shows) shows.push_back("ShowWindow " + Id(window) + " " + std::to_string(command));
     EXPECT_EQ(fake::JournalOf("ShowWindow"), shows);
-    EXPECT_EQ(fake::Pauses(), PausesThenPolls(c.pauses, c.pollMs));
+    ExpectPausesThenWait(c.pauses, c.waitMs);
     EXPECT_EQ(fake::Foreground(), window);
     EXPECT_EQ(fake::ZOrder().front(), window);
     EXPECT_FALSE(fake::WindowModel(window)->minimized);
@@ -234,7 +251,7 @@ TEST_F(WindowTest, ActivationWaitsUntilTheWindowIsInFrontAndPainted) {
     const char* name;
     std::function<void(fake::WindowBuilder)> make;  // on the target, behind the console
     bool coveredByTopmost;
-    DWORD waitMs;   // the polls' time after the pauses
+    DWORD waitMs;   // the wait's time after the pauses
     bool raised;    // SetWindowPos(HWND_TOP) was called
     bool inFront;   // the foreground window at the top at the end
   } cases[] = {
@@ -260,7 +277,7 @@ TEST_F(WindowTest, ActivationWaitsUntilTheWindowIsInFrontAndPainted) {
     c.make(fake::WindowBuilder(editor));
     fake::ClearJournal();
     ActivateWindow(editor, false);
-    EXPECT_EQ(fake::Pauses(), PausesThenPolls({20}, c.waitMs));
+    ExpectPausesThenWait({20}, c.waitMs);
     EXPECT_EQ(fake::CallCount("SetWindowPos"), c.raised ? 1 : 0);
     if (c.raised) {
       EXPECT_EQ(fake::JournalOf("SetWindowPos"),
@@ -283,9 +300,11 @@ TEST_F(WindowTest, ActivationWaitsForAMovingRectangleToSettle) {
   const fake::Window* window = fake::WindowModel(text);
   EXPECT_EQ(rect.left, window->normalRect.left);
   EXPECT_EQ(rect.bottom, window->normalRect.bottom);
-  // 70 ms of pauses, polls until 300 ms, then 250 ms without a change.
-  EXPECT_EQ(fake::Clock(), 300u + 250u);
-  EXPECT_EQ(fake::Pauses().size(), 2u + 48u);
+  // 70 ms of pauses, then the wait until 250 ms have passed without a
+  // change after the last one at 300 ms.
+  EXPECT_GE(fake::Clock(), 300u + 250u);
+  EXPECT_LT(fake::Clock(), 300u + 250u + kWaitSlackMs);
+  ExpectPausesThenWait({50, 20}, 300 + 250 - 70);
 }
 
 TEST_F(WindowTest, TheWaitEndsAtItsBoundAlsoWhenTheClockWrapsOrFails) {
@@ -294,14 +313,17 @@ TEST_F(WindowTest, TheWaitEndsAtItsBoundAlsoWhenTheClockWrapsOrFails) {
     fake::WindowBuilder(editor).Activates(fake::Activation::kRefused);
     fake::SetClock(start);
     ActivateWindow(editor, false);
-    EXPECT_EQ(fake::Clock() - start, 20u + 1000u) << start;
+    SCOPED_TRACE(start);
+    EXPECT_GE(fake::Clock() - start, 20u + 1000u);
+    EXPECT_LT(fake::Clock() - start, 20u + 1000u + kWaitSlackMs);
   }
-  // A clock that stands still: the number of polls still ends the wait.
+  // A clock that stands still: the number of polls still ends the wait at
+  // about its bound.
   BuildScene();
   fake::WindowBuilder(editor).Activates(fake::Activation::kRefused);
   fake::FailCall("GetTickCount");
   ActivateWindow(editor, false);
-  EXPECT_EQ(fake::Pauses().size(), 1u + 100u);
+  ExpectPausesThenWait({20}, 1000);
 }
 
 // The null handle and the desktop window change no window: bringing the
