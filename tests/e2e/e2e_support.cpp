@@ -100,7 +100,6 @@ bool ReferencePicture(int32_t id, const std::string& name, BmpFile& reference) {
   BmpFile previous;
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (!PlaceWindow(id)) return false;
-    usleep(300000);
     RunPixnab({"-o", name, std::to_string(id)});
     if (!reference.Load(WorkDir() + "/" + name + ".bmp")) return false;
     if (attempt > 0 && reference.DifferingShare(previous) < 0.005) return true;

@@ -56,9 +56,10 @@ class Process {
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
   ~Process();
-  // Starts wine64 with the exe and its arguments.
+  // Starts wine64 with the exe and its arguments; ReadLine reads its
+  // standard output, and its standard error too when withErrors is on.
   bool Start(const std::string& exe, const std::vector<std::string>& args,
-             const std::string& workDir);
+             const std::string& workDir, bool withErrors = false);
   // The next line without its CR LF; false at the end or after the time-out.
   bool ReadLine(std::string& line, double timeoutSeconds);
   void Signal(int signal);

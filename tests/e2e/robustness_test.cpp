@@ -141,12 +141,18 @@ TEST_F(Robustness, AMissingFolderGetsNoFileAndOneLineOnStandardError) {
 
 TEST_F(Robustness, ATimerRunGoesOnWhenItsMissingFolderAppears) {
   Process pixnab;
-  ASSERT_TRUE(pixnab.Start(PixnabExe(), {"-t", "1", "-o", "later\\tick", kSolidTitle}, WorkDir()));
-  usleep(1500000);  // the first pictures find no folder
+  ASSERT_TRUE(pixnab.Start(PixnabExe(), {"-t", "1", "-o", "later\\tick", kSolidTitle}, WorkDir(),
+                           true));
+  // The first picture finds no folder: its line on standard error says so.
+  std::string line;
+  while (pixnab.ReadLine(line, 15) && line.rfind("pixnab: can't write", 0) != 0) {
+  }
+  ASSERT_EQ(line.rfind("pixnab: can't write 'later\\tick_0001.bmp'", 0), 0u) << line;
   std::string folder = WorkDir() + "/later";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  // A picture there is renamed into place, the write's last step: the run
+  // is in its pause then.
   for (int i = 0; i < 500 && Matching(folder, ".bmp").size() < 2; ++i) usleep(20000);
-  usleep(300000);  // into the pause after the picture
   pixnab.Signal(SIGINT);
   pixnab.Wait(10);
 
@@ -361,8 +367,9 @@ TEST_F(Robustness, ATimerRunEndsByItselfWhenItsWindowCloses) {
 TEST_F(Robustness, SigintInThePauseEndsAtOnceWithOnlyCompletePictures) {
   Process pixnab;
   ASSERT_TRUE(pixnab.Start(PixnabExe(), {"-t", "1", "-o", "tick"}, WorkDir()));
+  // The picture is renamed into place, the write's last step: the run is
+  // in its pause then.
   ASSERT_TRUE(WaitForFile(WorkDir() + "/tick_0002.bmp", 15));
-  usleep(300000);
   pixnab.Signal(SIGINT);
   EXPECT_EQ(pixnab.Wait(10), 0);
 

@@ -271,7 +271,7 @@ Process::~Process() {
 }
 
 bool Process::Start(const std::string& exe, const std::vector<std::string>& args,
-                    const std::string& workDir) {
+                    const std::string& workDir, bool withErrors) {
   int out[2], in[2];
   if (pipe(out) != 0 || pipe(in) != 0) return false;
   std::vector<std::string> argv = {g_wine, exe};
@@ -280,6 +280,7 @@ bool Process::Start(const std::string& exe, const std::vector<std::string>& args
   setup.workDir = workDir;
   setup.stdinFd = in[0];
   setup.stdoutFd = out[1];
+  if (withErrors) setup.stderrFd = out[1];
   pid_ = Spawn(argv, setup);
   close(out[1]);
   close(in[0]);
