@@ -23,9 +23,8 @@ a BMP or JPEG file, once or every n seconds into numbered files. It also lists
 the windows with their IDs, brings a window to the front and reports its
 position and size.")
 if(WIN32)
-  set(PIXNAB_GOLDEN ${PROJECT_SOURCE_DIR}/tests/golden)
-  file(READ ${PIXNAB_GOLDEN}/help.txt PIXNAB_HELP)
-  file(READ ${PIXNAB_GOLDEN}/examples.txt PIXNAB_EXAMPLES)
+    file(READ ${PIXNAB_GOLDEN_DIR}/help.txt PIXNAB_HELP)
+  file(READ ${PIXNAB_GOLDEN_DIR}/examples.txt PIXNAB_EXAMPLES)
   # The pause between the two pages is the console's; the file has none.
   string(REPLACE "<Enter>...\n" "\n" PIXNAB_EXAMPLES "${PIXNAB_EXAMPLES}")
   # Every line ends in CR LF, those of the texts put in as well.
@@ -35,7 +34,8 @@ if(WIN32)
   file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${readme}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                ${PROJECT_SOURCE_DIR}/docs/windows/README.txt.in
-               ${PIXNAB_GOLDEN}/help.txt ${PIXNAB_GOLDEN}/examples.txt)
+               ${PROJECT_SOURCE_DIR}/tests/golden/help.txt
+               ${PROJECT_SOURCE_DIR}/tests/golden/examples.txt)
 
   install(TARGETS pixnab RUNTIME DESTINATION .)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
@@ -46,7 +46,7 @@ else()
   if(TARGET pixnab)
     install(TARGETS pixnab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/pixnab.1
+  install(FILES ${PIXNAB_MAN_PAGE}
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/debian/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "capture/file_output.h"
+#include "pixnab_version.h"
 #include "windows/window_lookup.h"
 
-constexpr const char* kBanner = "Pixnab v1.2";
+constexpr const char* kBanner = "Pixnab v" PIXNAB_VERSION;
 // A window given by name or ID that has been closed since.
 constexpr const char* kWindowGone = "Window no longer exists...";
 

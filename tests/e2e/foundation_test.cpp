@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "e2e_support.h"
+#include "pixnab_version.h"
 
 namespace e2e {
 namespace {
@@ -113,8 +114,8 @@ TEST(NoArguments, PrintsTheBannerAndWritesTheDesktopToScreenBmp) {
 
   RunResult run = RunPixnab({});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_EQ(run.text, "Pixnab v1.2\nUse '-?' for more info\n");
-  EXPECT_EQ(run.raw, "Pixnab v1.2\r\nUse '-?' for more info\r\n");
+  EXPECT_EQ(run.text, "Pixnab v" PIXNAB_VERSION "\nUse '-?' for more info\n");
+  EXPECT_EQ(run.raw, "Pixnab v" PIXNAB_VERSION "\r\nUse '-?' for more info\r\n");
 
   BmpFile bmp;
   ASSERT_TRUE(bmp.Load(WorkDir() + "/screen.bmp")) << bmp.error;

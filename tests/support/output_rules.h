@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bmp.h"
+#include "pixnab_version.h"
 
 namespace rules {
 
@@ -46,7 +47,7 @@ constexpr const char* kQuotedMessages[] = {
     "Can't find unique window matches with ",
 };
 constexpr const char* kNumberMessage = "A number (of seconds) needed after ";
-constexpr const char* kBannerLines = "Pixnab v1.2\nUse '-?' for more info\n";
+constexpr const char* kBannerLines = "Pixnab v" PIXNAB_VERSION "\nUse '-?' for more info\n";
 constexpr const char* kTimerLine = "\nHit <Ctrl>+C or <Strg>+C to stop...\n";
 constexpr const char* kWindowGoneLine = "\nWindow no longer exists...\n";
 

@@ -161,7 +161,7 @@ TEST_F(CaptureRunTest, NoArgumentsPrintsTheBannerAndCapturesTheDesktop) {
   fake::PaintRect({0, 0, 16, 8}, 0x336699);
   test::Args args{};
   std::string printed = test::Output([&] { EXPECT_EQ(RunPixnab(args.argc(), args.argv()), 0); });
-  EXPECT_EQ(printed, "Pixnab v1.2\nUse '-?' for more info\n");
+  EXPECT_EQ(printed, "Pixnab v" PIXNAB_VERSION "\nUse '-?' for more info\n");
   std::string file = test::ReadFile("screen.bmp");
   ASSERT_EQ(file.size(), 54u + 48 * 8);
   EXPECT_EQ(Le32(file, 18), 16u);

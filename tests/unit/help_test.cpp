@@ -36,7 +36,7 @@ TEST(Examples, PauseTakesExactlyOneCharacter) {
 TEST(Help, BannerIsTheCallersText) {
   std::string printed = test::Output([] { PrintUsage("Other v9"); });
   EXPECT_EQ(printed.substr(0, 10), "\nOther v9\n");
-  EXPECT_EQ(printed.substr(10), test::Golden("help.txt").substr(strlen("\nPixnab v1.2\n")));
+  EXPECT_EQ(printed.substr(10), test::Golden("help.txt").substr(strlen("\nPixnab v" PIXNAB_VERSION "\n")));
 }
 
 // Reads from fd until `wanted` has arrived or the time is up.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pixnab_version.h"
 #include "x11_checks.h"
 
 namespace x11e2e {
@@ -177,7 +178,7 @@ TEST(NoDisplay, OneLineNoFileExitCodeZero) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"", {}, "Pixnab v1.2\nUse '-?' for more info\n\nCan't open display: DISPLAY is not set\n"},
+      {"", {}, "Pixnab v" PIXNAB_VERSION "\nUse '-?' for more info\n\nCan't open display: DISPLAY is not set\n"},
       {"", {"-l"}, "\nCan't open display: DISPLAY is not set\n"},
       {":239", {"-o", "x.jpg"}, "\nCan't open display ':239'\n"},
       {":239", {"-t", "1", "xterm"}, "\nCan't open display ':239'\n"},
