@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0, {}},
         ScanCase{{"70001", "notepad"}, "\nInvalid given parameters...\n", {}, 0, 0, {}},
         ScanCase{{"notepad", "editor"}, "\nInvalid number of given strings...\n", {}, 0, 0,
-                 {}}));
+                 {}}), test::ShortName());
 
 INSTANTIATE_TEST_SUITE_P(
     Accepted, Scan,
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{{"2nd"}, "", {}, 1, 0, {}},
         ScanCase{{"caf\xE9"}, "", {}, 1, 0, {}},
         ScanCase{{"\xB9\xB2"}, "", {}, 1, 0, {}},  // superscript digits in the ANSI code page
-        ScanCase{{"+5"}, "", {}, 1, 0, {}}));
+        ScanCase{{"+5"}, "", {}, 1, 0, {}}), test::ShortName());
 
 // The texts a user may type, and whether the argument behind is their
 // parameter: the one switch table holds exactly these, each once.

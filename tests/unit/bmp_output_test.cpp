@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{16, 1001, 3, 24, 3004, 0, 54, 54 + 3004 * 3},
         LayoutCase{8, 1001, 3, 8, 1004, 256, 1078, 1078 + 1004 * 3},
         LayoutCase{4, 1001, 3, 4, 504, 16, 118, 118 + 504 * 3},
-        LayoutCase{1, 1001, 3, 1, 128, 2, 62, 62 + 128 * 3}));
+        LayoutCase{1, 1001, 3, 1, 128, 2, 62, 62 + 128 * 3}), test::ShortName());
 
 using CaptureTest = test::DesktopTest;
 

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"TEST.PNG", false, 0, "\nFileformat is not supported: '.png'\n", {}},
         NameCase{"my.dir/shot", false, 0, "\nFileformat is not supported: '.dir/shot'\n", {}},
         NameCase{"../shot", false, 0, "\nFileformat is not supported: './shot'\n", {}},
-        NameCase{"shot.", false, 0, "\nFileformat is not supported: '.'\n", {}}));
+        NameCase{"shot.", false, 0, "\nFileformat is not supported: '.'\n", {}}), test::ShortName());
 
 using NameLength = test::DesktopTest;
 

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{{"-t", " +7"}, true, "", {}, "screen", 7000, false, false},
         OrderCase{{"-t", "4294967"}, true, "", {}, "screen", 4294967000u, false, false},
         OrderCase{{"-t", "5", "-t", "9"}, true, "", {}, "screen", 9000, false, false},
-        OrderCase{{"-jpg", "-maxi", "-m", "-x", "-j"}, true, "", {}, "screen", 0, true, true}));
+        OrderCase{{"-jpg", "-maxi", "-m", "-x", "-j"}, true, "", {}, "screen", 0, true, true}), test::ShortName());
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, Order,
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{{"-t", "0", "-l"}, false, kSecondsAfterT, {}, "", 0, false, false},
         OrderCase{{"-s", "12abc"}, false, kNoValidId, {}, "", 0, false, false},
         OrderCase{{"-s", "70002"}, false, kNoValidId, {}, "", 0, false, false},
-        OrderCase{{"-s", " -70001"}, false, kNoValidId, {}, "", 0, false, false}));
+        OrderCase{{"-s", " -70001"}, false, kNoValidId, {}, "", 0, false, false}), test::ShortName());
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, Order,
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false, false},
         OrderCase{{"-i", "-l"}, false,
                   "\nLeft-Top Coordinates: 0, 0\nWidth : 1024\nHeight: 768\n", {}, "", 0,
-                  false, false}));
+                  false, false}), test::ShortName());
 
 struct InfoCase {
   std::vector<std::string> args;
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InfoCase{{"70001", "-i"}, kHomepage},
                       InfoCase{{"editor", "-i"}, "\nWindow is minimized (TASKBAR)\n"},
                       InfoCase{{"nomatch", "-i"}, kDesktop},
-                      InfoCase{{"cmd.exe", "-i"}, kDesktop}));  // the foreground window
+                      InfoCase{{"cmd.exe", "-i"}, kDesktop}), test::ShortName());  // the foreground window
 
 // Through the whole entry: the output name reaches the file, and an action
 // or a message leaves no file behind.

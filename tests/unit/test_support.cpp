@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 
 namespace test {
@@ -36,6 +37,28 @@ void DesktopTest::TearDown() {
   if (chdir(previous_.c_str()) != 0) abort();
   if (!support::RemoveTree(folder_)) ADD_FAILURE() << "could not remove " << folder_;
   fake::Reset();
+}
+
+std::string ShortNameOf(size_t index, const std::string& printed) {
+  std::string name = std::to_string(index) + "_";
+  // A command line's program name tells the cases nothing.
+  const size_t start = printed.rfind("pixnab", 0) == 0 ? 6 : 0;
+  for (size_t at = start; at < printed.size() && name.size() < 40;) {
+    const char c = printed[at];
+    size_t run = 1;
+    while (at + run < printed.size() && printed[at + run] == c) ++run;
+    if (!isalnum(static_cast<unsigned char>(c))) {
+      if (name.back() != '_') name += '_';
+    } else if (run > 3) {
+      name += c + ("x" + std::to_string(run));
+    } else {
+      name.append(run, c);
+    }
+    at += run;
+  }
+  if (name.size() > 40) name.resize(40);
+  while (name.back() == '_') name.pop_back();
+  return name;
 }
 
 }  // namespace test

@@ -65,4 +65,16 @@ class DesktopTest : public ::testing::Test {
   std::string previous_;
 };
 
+// A short test name for a case of a parameterised test: its index, then
+// the letters and digits of what the case prints (a command line without
+// the program's name), a long run of one character as the character and its
+// count ("nx259"), at most 40 characters.
+std::string ShortNameOf(size_t index, const std::string& printed);
+struct ShortName {
+  template <typename T>
+  std::string operator()(const ::testing::TestParamInfo<T>& info) const {
+    return ShortNameOf(info.index, ::testing::PrintToString(info.param));
+  }
+};
+
 }  // namespace test
