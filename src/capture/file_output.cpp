@@ -43,13 +43,30 @@ bool WriteAndClose(HANDLE file, const void* data, size_t size, DWORD& failure) {
 
 bool Fits(int length, size_t limit) { return length >= 0 && static_cast<size_t>(length) < limit; }
 
+// Names tried before giving up, each with a new unpredictable part.
+constexpr int kNameAttempts = 16;
+
+// The unpredictable part of a temporary name, so that no one can plant
+// something there beforehand. Without the system's randomness the name is
+// guessable, but the exclusive creation still refuses whatever is there.
+uint64_t RandomPart(int attempt) {
+  uint64_t value = 0;
+  if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
+                      BCRYPT_USE_SYSTEM_PREFERRED_RNG) >= 0) {
+    return value;
+  }
+  return (static_cast<uint64_t>(GetTickCount()) << 20) + static_cast<uint64_t>(attempt);
+}
+
 // The temporary file sits beside the target, named after it so that a
 // leftover says what it was for. Where that name would pass the path limit
 // that the target itself still meets, a short name in the same folder
 // serves instead.
-bool MakeTemporaryName(const char* path, char (&temporary)[MAX_PATH]) {
+bool MakeTemporaryName(const char* path, uint64_t random, char (&temporary)[MAX_PATH]) {
   unsigned long process = static_cast<unsigned long>(GetCurrentProcessId());
-  if (Fits(snprintf(temporary, sizeof temporary, "%s.%lu.tmp", path, process), sizeof temporary)) {
+  unsigned long long part = random;
+  if (Fits(snprintf(temporary, sizeof temporary, "%s.%lu.%016llx.tmp", path, process, part),
+           sizeof temporary)) {
     return true;
   }
   const char* name = path;
@@ -57,8 +74,42 @@ bool MakeTemporaryName(const char* path, char (&temporary)[MAX_PATH]) {
     if (*at == '\\' || *at == '/' || *at == ':') name = at + 1;
   }
   int folder = static_cast<int>(name - path);
-  return Fits(snprintf(temporary, sizeof temporary, "%.*s~px%lx.tmp", folder, path, process),
+  return Fits(snprintf(temporary, sizeof temporary, "%.*s~px%016llx.tmp", folder, path, part),
               sizeof temporary);
+}
+
+// Only a plain file on a disk is written: not a pipe that would hand the
+// picture to whoever reads it, nor a device.
+bool IsPlainFile(HANDLE file, DWORD& failure) {
+  if (GetFileType(file) == FILE_TYPE_DISK) return true;
+  CloseHandle(file);
+  failure = ERROR_ACCESS_DENIED;
+  return false;
+}
+
+enum class Temporary { kCreated, kNoNameFits, kFailed };
+
+// Creates a new temporary file of our own: never one that is already there
+// (whatever it is: a link, a pipe, another user's file), trying another
+// name when one is taken.
+Temporary CreateTemporary(const char* path, char (&temporary)[MAX_PATH], HANDLE& file,
+                          DWORD& failure) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    if (!MakeTemporaryName(path, RandomPart(attempt), temporary)) return Temporary::kNoNameFits;
+    file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      failure = Reason();
+      if (failure != ERROR_FILE_EXISTS) return Temporary::kFailed;
+      continue;
+    }
+    if (IsPlainFile(file, failure)) return Temporary::kCreated;
+    // Ours, as only a new file could be made, but not what was asked for.
+    DeleteFileA(temporary);
+    failure = ERROR_GEN_FAILURE;
+    return Temporary::kFailed;
+  }
+  return Temporary::kFailed;
 }
 
 // The plain write: the target itself is emptied and written, sharing it
@@ -71,6 +122,7 @@ bool WriteInPlace(const char* path, const void* data, size_t size, DWORD& failur
     failure = Reason();
     return false;
   }
+  if (!IsPlainFile(file, failure)) return false;
   if (WriteAndClose(file, data, size, failure)) return true;
   DeleteFileA(path);
   return false;
@@ -83,21 +135,30 @@ bool InPlaceMayHelp(DWORD renameFailure) {
   return renameFailure == ERROR_SHARING_VIOLATION || renameFailure == ERROR_ACCESS_DENIED;
 }
 
-bool WriteThroughTemporary(const char* path, const char* temporary, const void* data,
-                           size_t size, DWORD& failure) {
-  HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    failure = Reason();
-    // A folder may let its files be written but take no new one (its
-    // access rights, a Linux folder without write permission): the plain
-    // write still saves the picture over an existing file there.
-    return failure == ERROR_ACCESS_DENIED && WriteInPlace(path, data, size, failure);
-  }
-  if (!WriteAndClose(file, data, size, failure)) {
+// How many names the target has; 0 when there is none (or it can't be
+// opened to ask, which the replacement then finds out for itself).
+DWORD LinksOf(const char* path) {
+  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION information = {};
+  DWORD links = GetFileInformationByHandle(file, &information) ? information.nNumberOfLinks : 0;
+  CloseHandle(file);
+  return links;
+}
+
+// The written temporary file takes the target's place. A file with other
+// names keeps them all: it is written in place, so every name shows the new
+// picture. An existing file is replaced so that it keeps its attributes,
+// owner and access rights; a new one, or one that refuses that, is renamed.
+bool Replace(const char* path, const char* temporary, const void* data, size_t size,
+             DWORD& failure) {
+  DWORD links = LinksOf(path);
+  if (links > 1) {
     DeleteFileA(temporary);
-    return false;
+    return WriteInPlace(path, data, size, failure);
   }
+  if (links == 1 && ReplaceFileA(path, temporary, nullptr, 0, nullptr, nullptr)) return true;
   if (MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) return true;
   failure = Reason();
   // Removed first, so that the room it takes is free for the write in place.
@@ -105,15 +166,31 @@ bool WriteThroughTemporary(const char* path, const char* temporary, const void* 
   return InPlaceMayHelp(failure) && WriteInPlace(path, data, size, failure);
 }
 
+bool WriteThroughTemporary(const char* path, const void* data, size_t size, DWORD& failure) {
+  char temporary[MAX_PATH];
+  HANDLE file = INVALID_HANDLE_VALUE;
+  switch (CreateTemporary(path, temporary, file, failure)) {
+    case Temporary::kNoNameFits: return WriteInPlace(path, data, size, failure);
+    // A folder may let its files be written but take no new one (its
+    // access rights, a Linux folder without write permission): the plain
+    // write still saves the picture over an existing file there.
+    case Temporary::kFailed:
+      return failure == ERROR_ACCESS_DENIED && WriteInPlace(path, data, size, failure);
+    case Temporary::kCreated: break;
+  }
+  if (!WriteAndClose(file, data, size, failure)) {
+    DeleteFileA(temporary);
+    return false;
+  }
+  return Replace(path, temporary, data, size, failure);
+}
+
 }  // namespace
 
 bool WriteFileWhole(const char* path, const void* data, size_t size, DWORD& failure) {
   failure = 0;
   if (!BeginWrite()) return false;  // a Ctrl+C is ending the process
-  char temporary[MAX_PATH];
-  bool written = MakeTemporaryName(path, temporary)
-                     ? WriteThroughTemporary(path, temporary, data, size, failure)
-                     : WriteInPlace(path, data, size, failure);
+  bool written = WriteThroughTemporary(path, data, size, failure);
   EndWrite();
   if (written) failure = 0;
   return written;

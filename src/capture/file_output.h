@@ -2,6 +2,13 @@
 // to a temporary file in the same folder, which replaces the target only
 // after every write and the close have succeeded.
 //
+// The folder may be shared with people who wish us harm: the temporary file
+// is always a new one of our own (made exclusively, under a name with an
+// unpredictable part, never through a link), and only plain files are
+// written. The replacement keeps what the old file was: its attributes,
+// owner and access rights; a file with several names is written in place,
+// so that every name shows the new picture.
+//
 // Two cases get the plain write in place instead, because replacing would
 // lose a picture that writing in place still saves: a folder so deep that
 // no temporary name beside the target fits the path limit, and a target

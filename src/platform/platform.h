@@ -12,6 +12,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After <windows.h>, which it builds on.
+#include <bcrypt.h>
 #else
 #include "host/win32_host.h"
 #endif

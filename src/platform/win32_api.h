@@ -65,6 +65,17 @@
   X(BOOL, MoveFileExA,                                                         \
     (LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags))          \
   X(BOOL, DeleteFileA, (LPCSTR lpFileName))                                    \
+  X(BOOL, ReplaceFileA,                                                        \
+    (LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName,                  \
+     LPCSTR lpBackupFileName, DWORD dwReplaceFlags, LPVOID lpExclude,          \
+     LPVOID lpReserved))                                                       \
+  X(DWORD, GetFileType, (HANDLE hFile))                                        \
+  X(BOOL, GetFileInformationByHandle,                                          \
+    (HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation))            \
+  /* bcrypt: the unpredictable part of a temporary file's name */              \
+  X(NTSTATUS, BCryptGenRandom,                                                 \
+    (BCRYPT_ALG_HANDLE hAlgorithm, PUCHAR pbBuffer, ULONG cbBuffer,            \
+     ULONG dwFlags))                                                           \
   /* kernel32: Ctrl+C and the end of the process */                           \
   X(BOOL, SetConsoleCtrlHandler, (PHANDLER_ROUTINE HandlerRoutine, BOOL Add))  \
   X(void, ExitProcess, (UINT uExitCode))                                       \
@@ -120,6 +131,11 @@
   X(DWORD, OPEN_EXISTING, 3)                                                   \
   X(DWORD, FILE_ATTRIBUTE_NORMAL, 0x00000080)                                  \
   X(DWORD, MOVEFILE_REPLACE_EXISTING, 0x00000001)                              \
+  X(DWORD, FILE_TYPE_UNKNOWN, 0x0000)                                          \
+  X(DWORD, FILE_TYPE_DISK, 0x0001)                                             \
+  X(DWORD, FILE_TYPE_CHAR, 0x0002)                                             \
+  X(DWORD, FILE_TYPE_PIPE, 0x0003)                                             \
+  X(ULONG, BCRYPT_USE_SYSTEM_PREFERRED_RNG, 0x00000002)                        \
   /* kernel32: console control events */                                      \
   X(DWORD, CTRL_C_EVENT, 0)                                                    \
   X(DWORD, CTRL_BREAK_EVENT, 1)                                                \
@@ -140,5 +156,6 @@
   X(DWORD, ERROR_ALREADY_EXISTS, 183)                                          \
   X(DWORD, ERROR_FILENAME_EXCED_RANGE, 206)                                    \
   X(DWORD, ERROR_MR_MID_NOT_FOUND, 317)                                        \
+  X(DWORD, ERROR_UNABLE_TO_REMOVE_REPLACED, 1175)                              \
   X(DWORD, FORMAT_MESSAGE_IGNORE_INSERTS, 0x00000200)                          \
   X(DWORD, FORMAT_MESSAGE_FROM_SYSTEM, 0x00001000)

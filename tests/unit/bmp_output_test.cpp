@@ -129,9 +129,11 @@ TEST_F(CaptureTest, BitmapIsFreedBeforeTheFileIsWritten) {
     RECT area = {0, 0, 64, 48};
     ASSERT_TRUE(CaptureAreaToFile(area, "shot", format));
     std::vector<std::string> calls = fake::JournalOf({"DeleteObject", "CreateFileA"});
-    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0].rfind("DeleteObject ", 0), 0u) << calls[0];
-    EXPECT_EQ(calls[1].rfind("CreateFileA ", 0), 0u) << calls[1];
+    for (size_t n = 1; n < calls.size(); ++n) {
+      EXPECT_EQ(calls[n].rfind("CreateFileA ", 0), 0u) << calls[n];
+    }
     EXPECT_EQ(fake::LiveBitmaps(), 0);
   }
 }
@@ -289,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CreateFileA", "", FailureCase::kOldFileKept},
         FailureCase{"WriteFile", "", FailureCase::kOldFileKept},
         FailureCase{"CloseHandle", "", FailureCase::kOldFileKept},
-        FailureCase{"MoveFileExA", "", FailureCase::kOldFileKept}),
+        FailureCase{"GetFileType", "", FailureCase::kOldFileKept}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.call; });
 
 TEST_F(CaptureTest, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
@@ -308,14 +310,20 @@ TEST_F(CaptureTest, TemporaryFileIsNamedAfterItsTargetWhileThePathLimitAllows) {
   DibImage image;
   ASSERT_TRUE(image.Size(2, 2, 24));
   std::string shortName = "shot.bmp";
-  std::string longName = std::string(250, 'n') + ".bmp";  // plus ".4242.tmp" is past 259
+  // plus ".4242.<16 digits>.tmp" is past 259
+  std::string longName = std::string(250, 'n') + ".bmp";
+  fake::QueueRandom({0x0123456789abcdefull, 0xfedcba9876543210ull});
   ASSERT_TRUE(SaveImage(image.View(), ImageFormat::kBmp, shortName.c_str()));
   ASSERT_TRUE(SaveImage(image.View(), ImageFormat::kBmp, longName.c_str()));
   std::vector<std::string> created;
   for (const std::string& call : fake::JournalOf("CreateFileA")) {
-    created.push_back(call.substr(strlen("CreateFileA "), call.find(' ', 12) - 12));
+    const std::string name = call.substr(strlen("CreateFileA "), call.find(' ', 12) - 12);
+    if (call.find(" " + std::to_string(CREATE_NEW) + " ") != std::string::npos) {
+      created.push_back(name);
+    }
   }
-  EXPECT_EQ(created, (std::vector<std::string>{"shot.bmp.4242.tmp", "~px1092.tmp"}));
+  EXPECT_EQ(created, (std::vector<std::string>{"shot.bmp.4242.0123456789abcdef.tmp",
+                                               "~pxfedcba9876543210.tmp"}));
   EXPECT_EQ(test::ListFolder(), (std::vector<std::string>{longName, shortName}));
 }
 

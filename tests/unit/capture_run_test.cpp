@@ -443,7 +443,8 @@ const std::vector<std::string> kOnePicture = {"screen_0001.bmp"};
 INSTANTIATE_TEST_SUITE_P(
     Moments, CtrlC,
     ::testing::Values(
-        CtrlCCase{"AsTheTemporaryFileIsCreated", "CreateFileA", 2, CTRL_C_EVENT, UINT64_MAX,
+        // Each picture opens its temporary file and then asks about its target.
+        CtrlCCase{"AsTheTemporaryFileIsCreated", "CreateFileA", 3, CTRL_C_EVENT, UINT64_MAX,
                   kTwoPictures, false, 3},
         CtrlCCase{"DuringTheWrite", "WriteFile", 2, CTRL_C_EVENT, UINT64_MAX, kTwoPictures, false,
                   3},

@@ -5,6 +5,8 @@
 //
 // bmp_output_test.cpp has the exact outcome of each failing call of one
 // picture; this table is about whole runs and every call site.
+#include <unistd.h>
+
 #include <map>
 #include <set>
 
@@ -29,7 +31,7 @@ const std::set<std::string> kSearchCalls = {"GetDesktopWindow", "GetWindow", "Is
 const std::set<std::string> kRectangleCalls = {"GetDesktopWindow", "GetWindowRect"};
 // The calls whose failure costs a picture, which standard error then names.
 const std::set<std::string> kWriteCalls = {"CreateFileA", "WriteFile", "CloseHandle",
-                                           "MoveFileExA"};
+                                           "MoveFileExA", "GetFileType"};
 
 struct Scenario {
   const char* name;
@@ -38,6 +40,7 @@ struct Scenario {
   rules::Outcome outcome;
   bool writes;  // whether the run writes files at all
   uint64_t diskSpace = UINT64_MAX;
+  const char* oldFile = nullptr;  // there before the run, as an earlier picture
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
@@ -48,6 +51,7 @@ const std::vector<Scenario> kScenarios = {
     {"TimerOfThreeCycles", {"-t", "1"}, 6, rules::Outcome::kCapture, true},
     {"JpegArea", {"-o", "shot.jpg", "2", "2", "12", "9"}, 0, rules::Outcome::kCapture, true},
     {"FullDisk", {}, 0, rules::Outcome::kCapture, true, 100},
+    {"OverAnEarlierPicture", {}, 0, rules::Outcome::kCapture, true, UINT64_MAX, "screen.bmp"},
     {"List", {"-l"}, 0, rules::Outcome::kList, false},
     {"Info", {"-i", "editor"}, 0, rules::Outcome::kReport, false},
     // "-s" prints nothing, which reads as a capture that went well.
@@ -65,6 +69,10 @@ void SetUpDesktop(const Scenario& scenario) {
   fake::AddWindow("Mail").Rect(1, 1, 9, 9).Minimized();
   fake::AddWindow("Tool").Rect(0, 0, 4, 4).Hidden();
   fake::LimitDiskSpace(scenario.diskSpace);
+  // The clean run's picture stands for it in the runs after it.
+  if (scenario.oldFile != nullptr && access(scenario.oldFile, F_OK) != 0) {
+    ASSERT_TRUE(support::WriteFile(scenario.oldFile, "old"));
+  }
 }
 
 struct RunResult {

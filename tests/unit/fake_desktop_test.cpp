@@ -729,6 +729,29 @@ std::vector<FailureCase> FailureInjectionTest::Cases() {
        }},
       {"DeleteFileA",
        [&] { return DeleteFileA(path.c_str()) == FALSE && access(path.c_str(), F_OK) == 0; }},
+      {"ReplaceFileA",
+       [&] {
+         const std::string replaced = folder + "/replaced";
+         std::ofstream(replaced) << "y";
+         return ReplaceFileA(replaced.c_str(), path.c_str(), nullptr, 0, nullptr, nullptr) ==
+                    FALSE &&
+                access(path.c_str(), F_OK) == 0;
+       }},
+      {"GetFileType", [&] { return GetFileType(file) == FILE_TYPE_UNKNOWN; }},
+      {"GetFileInformationByHandle",
+       [&] {
+         BY_HANDLE_FILE_INFORMATION information = {};
+         information.nNumberOfLinks = 7;
+         return GetFileInformationByHandle(file, &information) == FALSE &&
+                information.nNumberOfLinks == 7;
+       }},
+      {"BCryptGenRandom",
+       [] {
+         unsigned char bytes[4] = {1, 2, 3, 4};
+         return BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) <
+                    0 &&
+                bytes[0] == 1 && bytes[3] == 4;
+       }},
       {"SetConsoleCtrlHandler",
        [] {
          return SetConsoleCtrlHandler(TakesCtrlC, TRUE) == FALSE &&

@@ -2,10 +2,12 @@
 // place where the rename can't serve (no temporary name fits, another
 // program holds the target), and the reason given when nothing could be
 // written.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "capture/file_output.h"
 #include "test_support.h"
@@ -54,10 +56,11 @@ struct WriteCase {
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.situation; }
 
-// Whether the journal has a CreateFileA of exactly this name.
+// Whether the journal has a CreateFileA of exactly this name for writing.
 bool Created(const std::string& path) {
+  const std::string start = "CreateFileA " + path + " " + std::to_string(GENERIC_WRITE) + " ";
   for (const std::string& entry : fake::JournalOf("CreateFileA")) {
-    if (entry.compare(0, 12 + path.size() + 1, "CreateFileA " + path + " ") == 0) return true;
+    if (entry.compare(0, start.size(), start) == 0) return true;
   }
   return false;
 }
@@ -133,13 +136,214 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"FullDisk", "shot.bmp", Before::kOldPicture, kNotHeld, 5, nullptr,
                   After::kUntouched, ERROR_DISK_FULL},
         WriteCase{"RenameFailingForAnotherReasonIsNotRetriedInPlace", "shot.bmp",
-                  Before::kOldPicture, kNotHeld, kRoom, "MoveFileExA", After::kUntouched,
+                  Before::kNothing, kNotHeld, kRoom, "MoveFileExA", After::kUntouched,
                   ERROR_GEN_FAILURE},
+        WriteCase{"ReplaceFailingFallsBackOnTheRename", "shot.bmp", Before::kOldPicture, kNotHeld,
+                  kRoom, "ReplaceFileA", After::kRenamed, 0},
         WriteCase{"FolderTakingNoNewFileHasItsOldPictureWrittenInPlace", "closed/shot.bmp",
                   Before::kOldPicture, kNotHeld, kRoom, nullptr, After::kWrittenInPlace, 0,
                   true},
         WriteCase{"FolderTakingNoNewFileGetsNoNewPicture", "closed/shot.bmp", Before::kNothing,
                   kNotHeld, kRoom, nullptr, After::kUntouched, ERROR_ACCESS_DENIED, true}),
     [](const ::testing::TestParamInfo<WriteCase>& param) { return param.param.situation; });
+
+// ---- What a shared folder may hold in wait ----------------------------------
+
+constexpr uid_t kOtherUser = 65534;  // nobody: the tests run as root, which may give files away
+
+// Ends a call that blocks (an open that waits for a pipe's reader) after a
+// few seconds instead of never: the signal interrupts it, and the test
+// sees the failure.
+class Alarm {
+ public:
+  Alarm() {
+    struct sigaction how = {};
+    how.sa_handler = [](int) {};
+    sigemptyset(&how.sa_mask);
+    sigaction(SIGALRM, &how, &previous_);
+    alarm(5);
+  }
+  ~Alarm() {
+    alarm(0);
+    sigaction(SIGALRM, &previous_, nullptr);
+  }
+  Alarm(const Alarm&) = delete;
+  Alarm& operator=(const Alarm&) = delete;
+
+ private:
+  struct sigaction previous_ = {};
+};
+
+enum class Planted { kLinkToAnotherFile, kOtherUsersFile, kFifo, kFolder };
+
+void Plant(Planted what, const std::string& name) {
+  switch (what) {
+    case Planted::kLinkToAnotherFile:
+      ASSERT_EQ(symlink("important.txt", name.c_str()), 0);
+      break;
+    case Planted::kOtherUsersFile:
+      ASSERT_TRUE(support::WriteFile(name, "theirs"));
+      ASSERT_EQ(chmod(name.c_str(), 0666), 0);
+      ASSERT_EQ(chown(name.c_str(), kOtherUser, kOtherUser), 0);
+      break;
+    case Planted::kFifo:
+      ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
+      break;
+    case Planted::kFolder:
+      ASSERT_EQ(mkdir(name.c_str(), 0777), 0);
+      break;
+  }
+}
+
+// What is at name, as far as a planted object can change: its kind, mode,
+// owner, inode and bytes, and for a link where it points.
+std::string Describe(const std::string& name) {
+  struct stat info;
+  if (lstat(name.c_str(), &info) != 0) return "nothing";
+  std::ostringstream text;
+  text << std::oct << info.st_mode << std::dec << " uid " << info.st_uid << " inode "
+       << info.st_ino;
+  if (S_ISREG(info.st_mode)) text << " '" << test::ReadFile(name) << "'";
+  if (S_ISLNK(info.st_mode)) {
+    char to[256] = {};
+    text << " -> " << std::string(to, static_cast<size_t>(readlink(name.c_str(), to, sizeof to)));
+  }
+  return text.str();
+}
+
+// The first name the write tries, after the fake's process ID and the first
+// random number it is given; and the name a process ID alone would give.
+constexpr uint64_t kFirstRandom = 0x1111222233334444ull;
+const std::string kTarget = "shot.bmp";
+const std::string kFirstName = kTarget + ".4242.1111222233334444.tmp";
+const std::string kGuessable = kTarget + ".4242.tmp";
+
+struct PlantCase {
+  const char* situation;
+  Planted what;
+  std::vector<std::string> at;  // where it is planted
+  bool written;                 // whether the picture reaches the target
+};
+
+void PrintTo(const PlantCase& c, std::ostream* os) { *os << c.situation; }
+
+class PlantedObject : public test::DesktopTest,
+                      public ::testing::WithParamInterface<PlantCase> {};
+
+// Whatever waits at the temporary file's name or in the target's place is
+// neither written, nor followed, nor moved, nor waited for: the picture
+// goes to the target through a new file of pixnab's own, or, where the
+// target itself is no plain file, nowhere.
+TEST_P(PlantedObject, IsLeftAsItWasAndNothingWaits) {
+  const PlantCase& c = GetParam();
+  ASSERT_TRUE(support::WriteFile("important.txt", "important"));
+  std::vector<std::string> before = {Describe("important.txt")};
+  for (const std::string& name : c.at) {
+    Plant(c.what, name);
+    before.push_back(Describe(name));
+  }
+  fake::QueueRandom({kFirstRandom});
+  DWORD failure = 0;
+  bool written;
+  {
+    Alarm alarm;
+    written = WriteFileWhole(kTarget.c_str(), kPicture.data(), kPicture.size(), failure);
+  }
+  std::vector<std::string> after = {Describe("important.txt")};
+  for (const std::string& name : c.at) after.push_back(Describe(name));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(written, c.written);
+  std::vector<std::string> left = c.at;
+  left.push_back("important.txt");
+  if (c.written) {
+    EXPECT_EQ(failure, 0u);
+    EXPECT_EQ(test::ReadFile(kTarget), kPicture);
+    left.push_back(kTarget);
+  } else {
+    EXPECT_NE(failure, 0u);
+  }
+  std::sort(left.begin(), left.end());
+  left.erase(std::unique(left.begin(), left.end()), left.end());
+  EXPECT_EQ(test::ListFolder(), left) << "a temporary file was left";
+  EXPECT_EQ(fake::OpenFiles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plants, PlantedObject,
+    ::testing::Values(
+        PlantCase{"LinkToAnotherFileAtTheTemporaryName", Planted::kLinkToAnotherFile,
+                  {kGuessable, kFirstName}, true},
+        PlantCase{"OtherUsersFileAtTheTemporaryName", Planted::kOtherUsersFile,
+                  {kGuessable, kFirstName}, true},
+        PlantCase{"PipeAtTheTemporaryName", Planted::kFifo, {kGuessable, kFirstName}, true},
+        PlantCase{"FolderAtTheTemporaryName", Planted::kFolder, {kGuessable, kFirstName}, true},
+        PlantCase{"PipeAtTheTarget", Planted::kFifo, {kTarget}, false},
+        PlantCase{"FolderAtTheTarget", Planted::kFolder, {kTarget}, false}),
+    [](const ::testing::TestParamInfo<PlantCase>& param) { return param.param.situation; });
+
+// Every name that the random numbers allow taken: the write gives up with
+// the reason, after a bounded number of names, and touches none of them.
+TEST_F(PlantedObject, NamesAllTakenEndTheWriteWithTheReason) {
+  std::vector<uint64_t> numbers;
+  for (uint64_t n = 1; n <= 64; ++n) {
+    numbers.push_back(n);
+    char name[64];
+    snprintf(name, sizeof name, "shot.bmp.4242.%016llx.tmp", static_cast<unsigned long long>(n));
+    Plant(Planted::kFifo, name);
+  }
+  fake::QueueRandom(numbers);
+  DWORD failure = 0;
+  Alarm alarm;
+  EXPECT_FALSE(WriteFileWhole(kTarget.c_str(), kPicture.data(), kPicture.size(), failure));
+  EXPECT_EQ(failure, ERROR_FILE_EXISTS);
+  EXPECT_EQ(test::ListFolder().size(), 64u);
+  EXPECT_EQ(fake::OpenFiles(), 0);
+}
+
+// ---- What the replaced file was ----------------------------------------------
+
+struct KeepCase {
+  const char* situation;
+  mode_t mode;
+  uid_t owner;
+  bool secondName;  // the old picture has a hard link "other.bmp" too
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.situation; }
+
+class Replaced : public test::DesktopTest, public ::testing::WithParamInterface<KeepCase> {};
+
+// The new picture takes the old file's access rights and owner, and every
+// name of the old file shows the new picture.
+TEST_P(Replaced, KeepsWhatTheOldFileWas) {
+  const KeepCase& c = GetParam();
+  ASSERT_TRUE(support::WriteFile(kTarget, "old"));
+  ASSERT_EQ(chmod(kTarget.c_str(), c.mode), 0);
+  ASSERT_EQ(chown(kTarget.c_str(), c.owner, c.owner), 0);
+  if (c.secondName) { ASSERT_EQ(link(kTarget.c_str(), "other.bmp"), 0); }
+  DWORD failure = 0;
+  ASSERT_TRUE(WriteFileWhole(kTarget.c_str(), kPicture.data(), kPicture.size(), failure));
+  struct stat info;
+  ASSERT_EQ(stat(kTarget.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, c.mode);
+  EXPECT_EQ(info.st_uid, c.owner);
+  EXPECT_EQ(info.st_gid, c.owner);
+  EXPECT_EQ(test::ReadFile(kTarget), kPicture);
+  std::vector<std::string> names = {kTarget};
+  if (c.secondName) {
+    EXPECT_EQ(test::ReadFile("other.bmp"), kPicture);
+    EXPECT_EQ(info.st_nlink, 2u);
+    names.insert(names.begin(), "other.bmp");
+  }
+  EXPECT_EQ(test::ListFolder(), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Replaced,
+    ::testing::Values(KeepCase{"PrivateFile", 0600, 0, false},
+                      KeepCase{"OtherUsersFile", 0640, kOtherUser, false},
+                      KeepCase{"FileWithASecondName", 0640, 0, true},
+                      KeepCase{"OtherUsersFileWithASecondName", 0604, kOtherUser, true}),
+    [](const ::testing::TestParamInfo<KeepCase>& param) { return param.param.situation; });
 
 }  // namespace

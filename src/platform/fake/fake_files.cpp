@@ -12,6 +12,11 @@
 //   deleted, nor replaced by a rename, while it is open;
 // - a name of MAX_PATH characters or more is refused, as the ANSI calls do;
 // - LimitDiskSpace counts the bytes written, as a full disk would;
+// - a folder can't be opened as a file, and only a plain file can be
+//   replaced; opening never waits for a pipe's other end;
+// - ReplaceFileA gives the new file the replaced one's attributes and
+//   security (here: its mode, owner and group);
+// - BCryptGenRandom gives what QueueRandom queued, then a fixed sequence;
 // - every failure sets what GetLastError gives, with the code Windows uses.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,7 +95,8 @@ bool InClosedFolder(const char* path) {
 int OpenFlags(DWORD access, DWORD disposition) {
   const bool reads = (access & GENERIC_READ) != 0;
   const bool writes = (access & GENERIC_WRITE) != 0;
-  if (!reads && !writes) return -1;
+  // No access at all: a handle to ask about the file, nothing more.
+  if (!reads && !writes) return disposition == OPEN_EXISTING ? O_PATH | O_CLOEXEC : -1;
   int flags = (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
   if (disposition == CREATE_ALWAYS) return flags | O_CREAT | O_TRUNC;
   if (disposition == CREATE_NEW) return flags | O_CREAT | O_EXCL;
@@ -110,6 +116,39 @@ size_t WriteAll(int fd, const char* data, size_t size) {
   return done;
 }
 
+// Opens without waiting for a pipe's reader, then blocks as usual.
+int OpenNow(const char* path, int flags) {
+  if ((flags & O_PATH) != 0) return open(path, flags);
+  const int fd = open(path, flags | O_NONBLOCK, 0666);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool IsFolder(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// What may be replaced: nothing, a plain file or a link.
+bool Replaceable(const char* path) {
+  struct stat info;
+  return lstat(path, &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
+}
+
+// The random numbers BCryptGenRandom hands out.
+std::vector<uint64_t> g_random;
+uint64_t g_sequence = 0;
+
+uint64_t NextRandom() {
+  if (!g_random.empty()) {
+    const uint64_t value = g_random.front();
+    g_random.erase(g_random.begin());
+    return value;
+  }
+  g_sequence += 0x9E3779B97F4A7C15ull;
+  return g_sequence;
+}
+
 }  // namespace
 
 namespace detail {
@@ -117,6 +156,8 @@ namespace detail {
 void ResetFiles() {
   for (const auto& entry : S().files) close(entry.second.fd);
   S().files.clear();
+  g_random.clear();
+  g_sequence = 0;
 }
 
 }  // namespace detail
@@ -130,6 +171,10 @@ void RefuseNewFilesIn(const std::string& folder) {
 }
 
 int OpenFiles() { return static_cast<int>(S().files.size()); }
+
+void QueueRandom(const std::vector<uint64_t>& values) {
+  g_random.insert(g_random.end(), values.begin(), values.end());
+}
 
 }  // namespace fake
 
@@ -160,10 +205,11 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
   if (!exists && (flags & O_CREAT) != 0 && fake::InClosedFolder(lpFileName)) {
     return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
   }
-  if (fake::SharingClash(lpFileName, dwDesiredAccess, dwShareMode)) {
+  if (fake::IsFolder(lpFileName)) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+  if ((flags & O_PATH) == 0 && fake::SharingClash(lpFileName, dwDesiredAccess, dwShareMode)) {
     return Fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
   }
-  const int fd = open(lpFileName, flags, 0666);
+  const int fd = fake::OpenNow(lpFileName, flags);
   if (fd < 0) return Fail(host::ErrorFor(errno, lpFileName), INVALID_HANDLE_VALUE);
   fake::detail::State& state = S();
   const intptr_t id = state.nextFile;
@@ -220,7 +266,8 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
   if (fake::HeldOpen(lpExistingFileName) || fake::HeldOpen(lpNewFileName)) {
     return Fail(ERROR_SHARING_VIOLATION, FALSE);
   }
-  if (fake::InClosedFolder(lpExistingFileName) || fake::InClosedFolder(lpNewFileName)) {
+  if (fake::InClosedFolder(lpExistingFileName) || fake::InClosedFolder(lpNewFileName) ||
+      !fake::Replaceable(lpNewFileName)) {
     return Fail(ERROR_ACCESS_DENIED, FALSE);
   }
   if (rename(lpExistingFileName, lpNewFileName) == 0) return TRUE;
@@ -239,4 +286,86 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
   if (fake::InClosedFolder(lpFileName)) return Fail(ERROR_ACCESS_DENIED, FALSE);
   if (unlink(lpFileName) == 0) return TRUE;
   return Fail(host::ErrorFor(errno, lpFileName), FALSE);
+}
+
+BOOL WINAPI ReplaceFileA(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName,
+                         LPCSTR lpBackupFileName, DWORD dwReplaceFlags, LPVOID lpExclude,
+                         LPVOID lpReserved) {
+  (void)lpExclude;
+  (void)lpReserved;
+  if (Call("ReplaceFileA", lpReplacedFileName, lpReplacementFileName, lpBackupFileName,
+           dwReplaceFlags)) {
+    return FALSE;
+  }
+  if (lpReplacedFileName == nullptr || lpReplacementFileName == nullptr ||
+      lpBackupFileName != nullptr) {
+    return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  }
+  if (fake::TooLong(lpReplacedFileName) || fake::TooLong(lpReplacementFileName)) {
+    return Fail(ERROR_FILENAME_EXCED_RANGE, FALSE);
+  }
+  struct stat replaced;
+  if (stat(lpReplacedFileName, &replaced) != 0 || access(lpReplacementFileName, F_OK) != 0) {
+    return Fail(ERROR_FILE_NOT_FOUND, FALSE);
+  }
+  if (fake::HeldOpen(lpReplacedFileName) || fake::HeldOpen(lpReplacementFileName)) {
+    return Fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
+  }
+  if (fake::InClosedFolder(lpReplacedFileName) || !fake::Replaceable(lpReplacedFileName) ||
+      !S_ISREG(replaced.st_mode)) {
+    return Fail(ERROR_ACCESS_DENIED, FALSE);
+  }
+  if (chmod(lpReplacementFileName, replaced.st_mode & 07777) != 0 ||
+      chown(lpReplacementFileName, replaced.st_uid, replaced.st_gid) != 0 ||
+      rename(lpReplacementFileName, lpReplacedFileName) != 0) {
+    return Fail(host::ErrorFor(errno, lpReplacedFileName), FALSE);
+  }
+  return TRUE;
+}
+
+DWORD WINAPI GetFileType(HANDLE hFile) {
+  if (Call("GetFileType", hFile)) return FILE_TYPE_UNKNOWN;
+  const fake::detail::OpenFile* file = fake::FindFile(hFile);
+  struct stat info;
+  if (file == nullptr || fstat(file->fd, &info) != 0) {
+    return Fail(ERROR_INVALID_HANDLE, FILE_TYPE_UNKNOWN);
+  }
+  if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
+  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
+  return Fail(0, FILE_TYPE_UNKNOWN);
+}
+
+BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
+                                       LPBY_HANDLE_FILE_INFORMATION lpFileInformation) {
+  if (Call("GetFileInformationByHandle", hFile)) return FALSE;
+  const fake::detail::OpenFile* file = fake::FindFile(hFile);
+  struct stat info;
+  if (file == nullptr || fstat(file->fd, &info) != 0) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (lpFileInformation == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  *lpFileInformation = BY_HANDLE_FILE_INFORMATION{};
+  lpFileInformation->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+  lpFileInformation->dwVolumeSerialNumber = static_cast<DWORD>(info.st_dev);
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  lpFileInformation->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  lpFileInformation->nFileSizeLow = static_cast<DWORD>(size);
+  lpFileInformation->nNumberOfLinks = static_cast<DWORD>(info.st_nlink);
+  lpFileInformation->nFileIndexHigh = static_cast<DWORD>(static_cast<uint64_t>(info.st_ino) >> 32);
+  lpFileInformation->nFileIndexLow = static_cast<DWORD>(info.st_ino);
+  return TRUE;
+}
+
+NTSTATUS WINAPI BCryptGenRandom(BCRYPT_ALG_HANDLE hAlgorithm, PUCHAR pbBuffer, ULONG cbBuffer,
+                                ULONG dwFlags) {
+  constexpr NTSTATUS kInvalidParameter = static_cast<NTSTATUS>(0xC000000Du);
+  if (Call("BCryptGenRandom", hAlgorithm, cbBuffer, dwFlags)) return kInvalidParameter;
+  if (hAlgorithm != nullptr || dwFlags != BCRYPT_USE_SYSTEM_PREFERRED_RNG ||
+      (pbBuffer == nullptr && cbBuffer > 0)) {
+    return kInvalidParameter;
+  }
+  for (ULONG at = 0; at < cbBuffer; at += 8) {
+    const uint64_t value = fake::NextRandom();
+    memcpy(pbBuffer + at, &value, std::min<ULONG>(8, cbBuffer - at));
+  }
+  return 0;
 }

@@ -29,6 +29,10 @@ typedef const void* LPCVOID;
 typedef void* HANDLE;
 typedef void* HGDIOBJ;
 typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD CtrlType);
+typedef uint32_t ULONG;
+typedef unsigned char* PUCHAR;
+typedef LONG NTSTATUS;
+typedef void* BCRYPT_ALG_HANDLE;
 
 struct HWND__;
 struct HDC__;
@@ -91,6 +95,25 @@ struct BITMAPINFO {
 };
 typedef BITMAPINFO* LPBITMAPINFO;
 
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+
+struct BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+};
+typedef BY_HANDLE_FILE_INFORMATION* LPBY_HANDLE_FILE_INFORMATION;
+
 #pragma pack(push, 2)
 struct BITMAPFILEHEADER {
   WORD bfType;
@@ -104,6 +127,7 @@ struct BITMAPFILEHEADER {
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER is 40 bytes");
 static_assert(sizeof(BITMAPFILEHEADER) == 14, "BITMAPFILEHEADER is 14 bytes");
 static_assert(sizeof(RGBQUAD) == 4, "RGBQUAD is 4 bytes");
+static_assert(sizeof(BY_HANDLE_FILE_INFORMATION) == 52, "BY_HANDLE_FILE_INFORMATION is 52 bytes");
 static_assert(sizeof(BITMAP) == 16 + 2 * sizeof(void*), "BITMAP has the Windows layout");
 
 #include "../win32_api.h"

@@ -3,15 +3,25 @@
 // code (GetLastError) and errno's own text (FormatMessageA). A file handle
 // is the descriptor.
 //
-// SetConsoleCtrlHandler takes SIGINT (as CTRL_C_EVENT) and SIGTERM (as
+// SetConsoleCtrlHandler takes SIGINT (as CTRL_C_EVENT) and the other
+// signals that end a process by default and can be caught (as
 // CTRL_BREAK_EVENT) to the program's handler, which runs in the signal
 // handler on the main thread, interrupting whatever it was doing; a signal
 // the handler does not take gets its default action.
+//
+// The file calls refuse what a shared folder may hold in wait: a new file
+// (CREATE_NEW) is made exclusively, following no link, and readable by its
+// owner alone until it replaces its target (ReplaceFileA takes the old
+// file's mode, owner and group, MoveFileExA gives a new name the umask's
+// mode); an open never waits for a pipe's reader; in a world-writable
+// sticky folder a link that belongs to neither us nor the folder's owner is
+// not followed, as the kernel's protected_symlinks would have it.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,6 +35,12 @@ namespace {
 
 constexpr DWORD kOpenAlways = 4;
 constexpr DWORD kTruncateExisting = 5;
+
+// The signals whose default action ends the process and that may be caught:
+// a hang-up, a timer, a broken pipe or a user's signal must not cut a
+// picture short any more than Ctrl+C does.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 
 // The program's console control handler; set before the signals reach it.
 PHANDLER_ROUTINE volatile g_ctrlHandler = nullptr;
@@ -74,14 +90,32 @@ bool IsReadOnlyFile(const char* path) {
   return stat(path, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0;
 }
 
-bool IsLink(const char* path) {
+std::string FolderOf(const char* path) {
+  std::string folder = path;
+  const size_t slash = folder.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  folder.resize(slash == 0 ? 1 : slash);
+  return folder;
+}
+
+// A link planted by another user in a folder everyone may write to.
+bool IsForeignLink(const char* path) {
+  struct stat link, folder;
+  if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  if (stat(FolderOf(path).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+  return shared && link.st_uid != geteuid() && link.st_uid != folder.st_uid;
+}
+
+// What may be replaced: nothing, or a plain file (not a link, see above).
+bool Replaceable(const char* path) {
   struct stat info;
-  return lstat(path, &info) == 0 && S_ISLNK(info.st_mode);
+  return lstat(path, &info) != 0 || S_ISREG(info.st_mode);
 }
 
 int OpenFlags(DWORD disposition) {
   switch (disposition) {
-    case CREATE_NEW: return O_CREAT | O_EXCL;
+    case CREATE_NEW: return O_CREAT | O_EXCL | O_NOFOLLOW;
     case CREATE_ALWAYS: return O_CREAT | O_TRUNC;
     case OPEN_EXISTING: return 0;
     case kOpenAlways: return O_CREAT;
@@ -101,25 +135,80 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
 
 DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
 
-HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/,
+// Opens without waiting for a pipe's reader, then blocks as usual.
+int OpenNow(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = open(path, flags | O_NONBLOCK, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0 && (flags & O_PATH) == 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// GENERIC_WRITE to write; no access at all to ask about the file.
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
                           DWORD dwCreationDisposition, DWORD /*dwFlagsAndAttributes*/,
                           HANDLE /*hTemplateFile*/) {
   int flags = OpenFlags(dwCreationDisposition);
-  if (lpFileName == nullptr || flags < 0 || dwDesiredAccess != GENERIC_WRITE) {
+  const bool asks = dwDesiredAccess == 0 && dwCreationDisposition == OPEN_EXISTING;
+  if (lpFileName == nullptr || flags < 0 || (dwDesiredAccess != GENERIC_WRITE && !asks)) {
     errno = EINVAL;
     return Failed(INVALID_HANDLE_VALUE);
   }
-  if (IsReadOnlyFile(lpFileName)) {
+  if ((!asks && IsReadOnlyFile(lpFileName)) || IsForeignLink(lpFileName)) {
     errno = EACCES;
     return Failed(INVALID_HANDLE_VALUE, lpFileName);
   }
-  int fd;
-  do {
-    fd = open(lpFileName, O_WRONLY | O_CLOEXEC | flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  // A file no one else is to open is no one else's to read either.
+  const mode_t mode = dwShareMode == 0 ? 0600 : 0666;
+  int fd = OpenNow(lpFileName, (asks ? O_PATH : O_WRONLY | flags) | O_CLOEXEC, mode);
   if (fd < 0) return Failed(INVALID_HANDLE_VALUE, lpFileName);
   return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd));
+}
+
+DWORD WINAPI GetFileType(HANDLE hFile) {
+  struct stat info;
+  if (fstat(Descriptor(hFile), &info) != 0) return Failed(FILE_TYPE_UNKNOWN);
+  if (S_ISREG(info.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
+  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
+  g_lastError = 0;
+  return FILE_TYPE_UNKNOWN;
+}
+
+BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
+                                       LPBY_HANDLE_FILE_INFORMATION lpFileInformation) {
+  struct stat info;
+  if (lpFileInformation == nullptr) {
+    errno = EINVAL;
+    return Failed(FALSE);
+  }
+  if (fstat(Descriptor(hFile), &info) != 0) return Failed(FALSE);
+  *lpFileInformation = BY_HANDLE_FILE_INFORMATION{};
+  lpFileInformation->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+  lpFileInformation->dwVolumeSerialNumber = static_cast<DWORD>(info.st_dev);
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  lpFileInformation->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  lpFileInformation->nFileSizeLow = static_cast<DWORD>(size);
+  lpFileInformation->nNumberOfLinks = static_cast<DWORD>(info.st_nlink);
+  const uint64_t index = static_cast<uint64_t>(info.st_ino);
+  lpFileInformation->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+  lpFileInformation->nFileIndexLow = static_cast<DWORD>(index);
+  return TRUE;
+}
+
+NTSTATUS WINAPI BCryptGenRandom(BCRYPT_ALG_HANDLE hAlgorithm, PUCHAR pbBuffer, ULONG cbBuffer,
+                                ULONG dwFlags) {
+  constexpr NTSTATUS kUnsuccessful = static_cast<NTSTATUS>(0xC0000001u);
+  if (hAlgorithm != nullptr || dwFlags != BCRYPT_USE_SYSTEM_PREFERRED_RNG) return kUnsuccessful;
+  for (ULONG done = 0; done < cbBuffer;) {
+    ssize_t got = getrandom(pbBuffer + done, cbBuffer - done, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return kUnsuccessful;
+    done += static_cast<ULONG>(got);
+  }
+  return 0;
 }
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
@@ -144,17 +233,60 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
 // Replacing a read-only file is refused, as on Windows. So is replacing a
 // symbolic link: rename would put the picture in place of the link and leave
 // the file it points to as it was, where the write in place that the
-// refusal leads to goes through the link, as a plain write does.
+// refusal leads to goes through the link, as a plain write does. Anything
+// but a plain file (a pipe, a device) is not replaced either.
 BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
-  if (lpNewFileName != nullptr && (IsLink(lpNewFileName) || IsReadOnlyFile(lpNewFileName))) {
+  if (lpNewFileName != nullptr && (!Replaceable(lpNewFileName) || IsReadOnlyFile(lpNewFileName))) {
     errno = EACCES;
     return Failed(FALSE, lpNewFileName);
+  }
+  // A new name gets the mode any new file would.
+  struct stat there;
+  if (lpNewFileName != nullptr && lstat(lpNewFileName, &there) != 0) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(lpExistingFileName, 0666 & ~mask);
   }
   bool moved = (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0
                    ? rename(lpExistingFileName, lpNewFileName) == 0
                    : renameat2(AT_FDCWD, lpExistingFileName, AT_FDCWD, lpNewFileName,
                                RENAME_NOREPLACE) == 0;
   return moved ? TRUE : MoveFailed(lpNewFileName);
+}
+
+// The replacement takes the replaced file's access rights and, where the
+// system lets us, its owner and group (root may; others keep the group
+// when they belong to it). Set-user and set-group bits are not taken over.
+bool TakeOver(int replacement, const struct stat& replaced) {
+  if (fchmod(replacement, replaced.st_mode & 0777) != 0) return false;
+  if (fchown(replacement, replaced.st_uid, replaced.st_gid) == 0) return true;
+  return fchown(replacement, static_cast<uid_t>(-1), replaced.st_gid) == 0 || errno == EPERM;
+}
+
+BOOL WINAPI ReplaceFileA(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName,
+                         LPCSTR lpBackupFileName, DWORD /*dwReplaceFlags*/, LPVOID /*lpExclude*/,
+                         LPVOID /*lpReserved*/) {
+  struct stat replaced;
+  if (lpReplacedFileName == nullptr || lpReplacementFileName == nullptr ||
+      lpBackupFileName != nullptr) {
+    errno = EINVAL;
+    return Failed(FALSE);
+  }
+  if (lstat(lpReplacedFileName, &replaced) != 0) return Failed(FALSE, lpReplacedFileName);
+  if (!S_ISREG(replaced.st_mode) || IsReadOnlyFile(lpReplacedFileName)) {
+    errno = EACCES;
+    return Failed(FALSE, lpReplacedFileName);
+  }
+  int replacement = open(lpReplacementFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (replacement < 0) return Failed(FALSE, lpReplacementFileName);
+  const bool taken = TakeOver(replacement, replaced);
+  const int error = errno;
+  close(replacement);
+  errno = error;
+  if (!taken) return Failed(FALSE, lpReplacementFileName);
+  return rename(lpReplacementFileName, lpReplacedFileName) == 0
+             ? TRUE
+             : Failed(FALSE, lpReplacedFileName);
 }
 
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
@@ -168,8 +300,7 @@ BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
     return Failed(FALSE);
   }
   g_ctrlHandler = Add ? HandlerRoutine : nullptr;
-  Catch(SIGINT, Add ? OnSignal : SIG_DFL);
-  Catch(SIGTERM, Add ? OnSignal : SIG_DFL);
+  for (int signal : kEndingSignals) Catch(signal, Add ? OnSignal : SIG_DFL);
   return TRUE;
 }
 
