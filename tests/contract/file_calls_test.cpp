@@ -21,6 +21,8 @@ class FileCallsTest : public ::testing::Test {
     ASSERT_FALSE(folder_.empty());
     ASSERT_TRUE(support::WriteFile(At("there"), "x"));
     ASSERT_EQ(mkdir(At("folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("there", At("link").c_str()), 0);
+    ASSERT_EQ(mkfifo(At("pipe").c_str(), 0666), 0);
   }
   void TearDown() override { EXPECT_TRUE(support::RemoveTree(folder_)); }
   std::string At(const std::string& name) const { return folder_ + "/" + name; }
@@ -55,6 +57,11 @@ bool MoveFails(const std::string& from, const std::string& to, DWORD flags) {
   return MoveFileExA(from.c_str(), to.c_str(), flags) == FALSE;
 }
 
+bool ReplaceFails(const std::string& replaced, const std::string& replacement) {
+  return ReplaceFileA(replaced.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr) ==
+         FALSE;
+}
+
 TEST_F(FileCallsTest, FailuresGiveTheCodesWindowsGives) {
   const std::string longName = At(std::string(300, 'n'));
   struct Case {
@@ -67,6 +74,10 @@ TEST_F(FileCallsTest, FailuresGiveTheCodesWindowsGives) {
       {"create under a file", [&] { return CreateFails(At("there/a"), CREATE_ALWAYS); },
        ERROR_PATH_NOT_FOUND},
       {"create new over a file", [&] { return CreateFails(At("there"), CREATE_NEW); },
+       ERROR_FILE_EXISTS},
+      {"create new over a link", [&] { return CreateFails(At("link"), CREATE_NEW); },
+       ERROR_FILE_EXISTS},
+      {"create new over a pipe", [&] { return CreateFails(At("pipe"), CREATE_NEW); },
        ERROR_FILE_EXISTS},
       {"open a missing file", [&] { return CreateFails(At("none"), OPEN_EXISTING); },
        ERROR_FILE_NOT_FOUND},
@@ -98,6 +109,15 @@ TEST_F(FileCallsTest, FailuresGiveTheCodesWindowsGives) {
       {"move a folder into itself",
        [&] { return MoveFails(At("folder"), At("folder/in"), MOVEFILE_REPLACE_EXISTING); },
        ERROR_INVALID_PARAMETER},
+      {"replace a pipe",
+       [&] { return MoveFails(At("closed"), At("pipe"), MOVEFILE_REPLACE_EXISTING); },
+       ERROR_ACCESS_DENIED},
+      {"replace a missing file", [&] { return ReplaceFails(At("none"), At("closed")); },
+       ERROR_FILE_NOT_FOUND},
+      {"replace by a missing file", [&] { return ReplaceFails(At("there"), At("none")); },
+       ERROR_FILE_NOT_FOUND},
+      {"replace a folder keeping it", [&] { return ReplaceFails(At("folder"), At("closed")); },
+       ERROR_ACCESS_DENIED},
       {"delete a missing file", [&] { return DeleteFileA(At("none").c_str()) == FALSE; },
        ERROR_FILE_NOT_FOUND},
       {"delete in a missing folder", [&] { return DeleteFileA(At("none/a").c_str()) == FALSE; },
@@ -122,6 +142,45 @@ TEST_F(FileCallsTest, TheWriteOfAPictureSucceeds) {
   EXPECT_EQ(support::ReadFile(At("there")), "abc");
   EXPECT_EQ(DeleteFileA(At("there").c_str()), TRUE);
   EXPECT_FALSE(support::FileExists(At("there")));
+}
+
+// What a shared folder may hold: opening a pipe does not wait for its
+// reader, and what is opened says what it is and how many names it has.
+TEST_F(FileCallsTest, FilesSayWhatTheyAre) {
+  EXPECT_TRUE(CreateFails(At("pipe"), CREATE_ALWAYS)) << "a pipe without a reader";
+  ASSERT_EQ(link(At("there").c_str(), At("second").c_str()), 0);
+  HANDLE asked = CreateFileA(At("there").c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(asked, INVALID_HANDLE_VALUE);
+  BY_HANDLE_FILE_INFORMATION information = {};
+  EXPECT_EQ(GetFileInformationByHandle(asked, &information), TRUE);
+  EXPECT_EQ(information.nNumberOfLinks, 2u);
+  EXPECT_EQ(information.nFileSizeLow, 1u);
+  EXPECT_EQ(CloseHandle(asked), TRUE);
+  HANDLE written = Create(At("new"), CREATE_NEW);
+  ASSERT_NE(written, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileType(written), FILE_TYPE_DISK);
+  EXPECT_EQ(CloseHandle(written), TRUE);
+}
+
+// The replacement takes the replaced file's access rights, owner and group.
+TEST_F(FileCallsTest, ReplacingKeepsWhatTheFileWas) {
+  ASSERT_EQ(chmod(At("there").c_str(), 0640), 0);
+  ASSERT_EQ(chown(At("there").c_str(), 65534, 65534), 0);  // the tests run as root
+  HANDLE handle = Create(At("new"), CREATE_NEW);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(WriteFails(handle));
+  EXPECT_EQ(CloseHandle(handle), TRUE);
+  EXPECT_EQ(ReplaceFileA(At("there").c_str(), At("new").c_str(), nullptr, 0, nullptr, nullptr),
+            TRUE);
+  struct stat info;
+  ASSERT_EQ(stat(At("there").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(support::ReadFile(At("there")), "abc");
+  EXPECT_FALSE(support::FileExists(At("new")));
 }
 
 }  // namespace

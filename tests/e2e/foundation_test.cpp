@@ -52,7 +52,9 @@ TEST(Executable, ImportsOnlyWindowsSystemDlls) {
   // The C runtime is msvcrt.dll, or with a UCRT toolchain the api-ms-win-crt
   // sets, which then take msvcrt's place.
   bool ucrt = !lower.count("msvcrt.dll");
-  const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"};
+  // bcrypt.dll: the system's random numbers, for temporary file names.
+  const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "gdi32.dll", "bcrypt.dll",
+                                         "msvcrt.dll"};
   for (const std::string& dll : lower) {
     bool crtSet = ucrt && dll.rfind("api-ms-win-crt-", 0) == 0;
     EXPECT_TRUE(allowed.count(dll) || crtSet) << "pixnab.exe imports " << dll;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,33 +74,44 @@ TEST(Timer, NumberedPicturesUntilCtrlC) {
 }
 
 // Ctrl+C while the temporary file is there: the picture is finished and
-// renamed, then the run ends. Several runs, to meet the write at different
-// points.
-TEST(Timer, CtrlCWhileAPictureIsWrittenFinishesIt) {
+// renamed, then the run ends. So for every other signal that would end the
+// process (a hang-up, a timer, a broken pipe, a user's signal). Several
+// runs of Ctrl+C, to meet the write at different points.
+TEST(Timer, CtrlCOrAnotherEndingSignalWhileAPictureIsWrittenFinishesIt) {
   std::string display = DisplayOf(Desk::kOpenbox);
   ASSERT_FALSE(display.empty());
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    SCOPED_TRACE("attempt " + std::to_string(attempt));
-    for (const std::string& name : FilesIn(WorkDir())) unlink((WorkDir() + "/" + name).c_str());
-    Process run;
-    ASSERT_TRUE(StartTimerRun(run, display, {"-t", "1", "-o", "mid"}));
-    std::string temporary = WaitForFile(".tmp", 5, 0.0002);
-    ASSERT_NE(temporary, "") << "the temporary file never showed";
-    run.Signal(SIGINT);
-    EXPECT_EQ(run.Wait(5), 0);
-    // A write is quick, so the poll may first meet a later picture's: the
-    // pictures up to that one are there, whole, and no more.
-    int caught = 0;
-    ASSERT_EQ(sscanf(temporary.c_str(), "mid_%4d.bmp.", &caught), 1) << temporary;
-    std::vector<std::string> expected;
-    for (int number = 1; number <= caught; ++number) {
-      char name[32];
-      snprintf(name, sizeof name, "mid_%04d.bmp", number);
-      expected.push_back(name);
+  struct Case {
+    int signal;
+    int runs;
+  };
+  const Case cases[] = {{SIGINT, 3}, {SIGTERM, 1}, {SIGHUP, 2},  {SIGQUIT, 1},
+                        {SIGUSR1, 1}, {SIGALRM, 1}, {SIGPIPE, 1}};
+  for (const Case& c : cases) {
+    for (int attempt = 0; attempt < c.runs; ++attempt) {
+      SCOPED_TRACE(std::string(strsignal(c.signal)) + ", attempt " + std::to_string(attempt));
+      for (const std::string& name : FilesIn(WorkDir())) unlink((WorkDir() + "/" + name).c_str());
+      Process run;
+      ASSERT_TRUE(StartTimerRun(run, display, {"-t", "1", "-o", "mid"}));
+      std::string temporary = WaitForFile(".tmp", 5, 0.0002);
+      ASSERT_NE(temporary, "") << "the temporary file never showed";
+      run.Signal(c.signal);
+      int signal = 0;
+      EXPECT_EQ(run.Wait(5, &signal), 0);
+      EXPECT_EQ(signal, 0);
+      // A write is quick, so the poll may first meet a later picture's: the
+      // pictures up to that one are there, whole, and no more.
+      int caught = 0;
+      ASSERT_EQ(sscanf(temporary.c_str(), "mid_%4d.bmp.", &caught), 1) << temporary;
+      std::vector<std::string> expected;
+      for (int number = 1; number <= caught; ++number) {
+        char name[32];
+        snprintf(name, sizeof name, "mid_%04d.bmp", number);
+        expected.push_back(name);
+      }
+      std::vector<std::string> names = FilesIn(WorkDir());
+      EXPECT_EQ(names, expected);
+      ExpectWholePictures(names, 1024, 768);
     }
-    std::vector<std::string> names = FilesIn(WorkDir());
-    EXPECT_EQ(names, expected);
-    ExpectWholePictures(names, 1024, 768);
   }
 }
 

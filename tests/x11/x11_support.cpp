@@ -183,7 +183,8 @@ void StopDesk(Desk desk) {
 
 RunResult RunPixnab(const std::string& display, const std::vector<std::string>& args,
                     const RunOptions& options) {
-  std::vector<std::string> argv = {BuildDir() + "/pixnab"};
+  std::vector<std::string> argv = options.wrapper;
+  argv.push_back(BuildDir() + "/pixnab");
   argv.insert(argv.end(), args.begin(), args.end());
   int out[2], err[2];
   RunResult result;

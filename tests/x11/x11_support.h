@@ -47,6 +47,7 @@ struct RunResult {
 struct RunOptions {
   std::string workDir;  // default: the current test's folder
   double timeoutSeconds = 20;
+  std::vector<std::string> wrapper;  // a command that runs pixnab, as "unshare --pid --fork"
 };
 
 // Runs the native pixnab on the display ("" runs it with DISPLAY unset).
