@@ -115,6 +115,32 @@ TEST(Timer, CtrlCOrAnotherEndingSignalWhileAPictureIsWrittenFinishesIt) {
   }
 }
 
+// Started with standard input, output or error closed, a timer run still
+// takes its pictures: the X connection does not take a standard
+// descriptor's place, so nothing meant for the terminal reaches the server.
+TEST(Timer, PicturesWithStandardDescriptorsClosed) {
+  std::string display = DisplayOf(Desk::kOpenbox);
+  ASSERT_FALSE(display.empty());
+  const std::vector<std::vector<int>> cases = {{0}, {1}, {2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : cases) {
+    std::string names;
+    for (int fd : closed) names += std::to_string(fd) + " ";
+    SCOPED_TRACE("closed: " + names);
+    for (const std::string& name : FilesIn(WorkDir())) unlink((WorkDir() + "/" + name).c_str());
+    Process run;
+    ASSERT_TRUE(run.Start({BuildDir() + "/pixnab", "-t", "1", "-o", "shut"}, display, WorkDir(),
+                          closed));
+    EXPECT_EQ(WaitForFile("shut_0002.bmp", 10), "shut_0002.bmp");
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(5), 0);
+    std::vector<std::string> pictures = FilesIn(WorkDir());
+    ASSERT_GE(pictures.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(pictures.begin(), pictures.begin() + 2),
+              (std::vector<std::string>{"shut_0001.bmp", "shut_0002.bmp"}));
+    ExpectWholePictures(pictures, 1024, 768);
+  }
+}
+
 TEST(DisplayGone, EndsTheRunLikeAVanishedWindow) {
   std::string display = DisplayOf(Desk::kSpare);
   ASSERT_FALSE(display.empty());

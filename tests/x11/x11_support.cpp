@@ -36,7 +36,8 @@ double Now() {
 // Forks and executes argv (a name is looked up in PATH) with DISPLAY set,
 // or unset for an empty display. The child dies with the test driver.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
-            const std::string& workDir, int in, int out, int err) {
+            const std::string& workDir, int in, int out, int err,
+            const std::vector<int>& closed = {}) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -45,6 +46,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
   dup2(out >= 0 ? out : devNull, 1);
   dup2(err >= 0 ? err : devNull, 2);
   for (int fd = 3; fd < 256; ++fd) close(fd);
+  for (int fd : closed) close(fd);
   if (display.empty()) unsetenv("DISPLAY");
   else setenv("DISPLAY", display.c_str(), 1);
   // A terminal's Ctrl+C reaches the whole foreground group; tests send
@@ -231,11 +233,11 @@ RunResult RunPixnab(const std::string& display, const std::vector<std::string>& 
 // ---- Process -----------------------------------------------------------
 
 bool Process::Start(const std::vector<std::string>& argv, const std::string& display,
-                    const std::string& workDir) {
+                    const std::string& workDir, const std::vector<int>& closed) {
   Stop();
   int out[2], in[2];
   if (pipe(out) != 0 || pipe(in) != 0) return false;
-  pid_ = Spawn(argv, display, workDir, in[0], out[1], -1);
+  pid_ = Spawn(argv, display, workDir, in[0], out[1], -1, closed);
   close(out[1]);
   close(in[0]);
   out_ = out[0];

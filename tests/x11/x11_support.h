@@ -61,8 +61,9 @@ class Process {
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
   ~Process() { Stop(); }
+  // The descriptors in `closed` (of 0, 1, 2) are closed in the program.
   bool Start(const std::vector<std::string>& argv, const std::string& display,
-             const std::string& workDir);
+             const std::string& workDir, const std::vector<int>& closed = {});
   bool ReadLine(std::string& line, double timeoutSeconds);
   void Signal(int signal);
   // The exit code, or -1 after a signal or the time-out (then it is killed).
