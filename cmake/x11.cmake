@@ -28,3 +28,4 @@ if(NOT PIXNAB_SANITIZE AND NOT PIXNAB_FUZZ)
 endif()
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/tests/x11 ${PROJECT_BINARY_DIR}/tests/x11)
+add_subdirectory(${PROJECT_SOURCE_DIR}/tests/x11/unit ${PROJECT_BINARY_DIR}/tests/x11/unit)

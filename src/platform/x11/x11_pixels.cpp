@@ -16,8 +16,10 @@ Channel ChannelOf(uint32_t mask) {
   return channel;
 }
 
-// A channel of n bits widened to 8 by repeating its bits.
+// A channel of n bits widened to 8 by repeating its bits; a visual without
+// the channel has it black.
 uint8_t Widen(uint32_t value, int bits) {
+  if (bits == 0) return 0;
   if (bits >= 8) return static_cast<uint8_t>(value >> (bits - 8));
   uint32_t wide = 0;
   for (int filled = 0; filled < 8; filled += bits) wide = (wide << bits) | value;
