@@ -5,6 +5,7 @@
 
 #include "capture/capture.h"
 #include "capture/interrupt.h"
+#include "capture/output_path.h"
 #include "messages.h"
 #include "text/ascii.h"
 #include "windows/pause.h"
@@ -128,7 +129,7 @@ bool TakePicture(RunSettings& settings, Cycles& cycles) {
 
 bool SettleOutputName(RunSettings& settings) {
   char* name = settings.outputName;
-  char* dot = strrchr(name, '.');
+  char* dot = ExtensionOf(name);
   if (dot != nullptr && !ChooseFormat(dot, settings)) return false;
   size_t length = strlen(name);
   size_t baseLength = dot != nullptr ? static_cast<size_t>(dot - name) : length;
@@ -137,14 +138,17 @@ bool SettleOutputName(RunSettings& settings) {
   // The file is written with its extension in lower case.
   if (dot != nullptr) LowercaseAscii(dot);
   strcat(name, extension);
-  return true;
+  // CON.bmp would be the console: nothing is opened.
+  if (!NamesDevice(name)) return true;
+  PrintNotice(Notice::kDeviceName, name);
+  return false;
 }
 
 void CaptureRun(char** argv, RunSettings& settings) {
   if (!SettleOutputName(settings) || !ResolveTarget(argv, settings)) return;
   Cycles cycles;
   // Numbered names put "_" and the number where the extension began.
-  cycles.numberPosition = static_cast<size_t>(strrchr(settings.outputName, '.') -
+  cycles.numberPosition = static_cast<size_t>(ExtensionOf(settings.outputName) -
                                               settings.outputName);
   if (settings.intervalMs != 0) PrintMessage("Hit <Ctrl>+C or <Strg>+C to stop...");
   InstallInterruptHandler();

@@ -22,6 +22,7 @@ constexpr NoticeText kNoticeTexts[] = {
     {Notice::kNotInFront, "'", "' did not come to the front; the picture shows what covers it"},
     {Notice::kEmptyArea, "the area to capture is empty or inverted", ""},
     {Notice::kLostDisplay, "lost the connection to display '", "'"},
+    {Notice::kDeviceName, "can't write '", "': the name is a device's, not a file's"},
 };
 static_assert(sizeof kNoticeTexts / sizeof kNoticeTexts[0] == static_cast<size_t>(Notice::kCount),
               "every notice has its text");
@@ -71,10 +72,12 @@ void PrintNotice(Notice reason, const char* argument) {
   size_t index = static_cast<size_t>(reason);
   if (index >= static_cast<size_t>(Notice::kCount) || g_told[index]) return;
   g_told[index] = true;
-  const NoticeText& text = kNoticeTexts[index];
-  char line[kLineSize];
-  snprintf(line, sizeof line, "%s%s%s", text.before, argument, text.after);
-  PrintErrorLine(line);
+  for (const NoticeText& text : kNoticeTexts) {
+    if (text.reason != reason) continue;
+    char line[kLineSize];
+    snprintf(line, sizeof line, "%s%s%s", text.before, argument, text.after);
+    PrintErrorLine(line);
+  }
 }
 
 void ForgetNotices() {

@@ -32,6 +32,7 @@ enum class Notice {
   kNotInFront,       // the target did not come to the front within the bound
   kEmptyArea,        // the area to capture is empty or inverted
   kLostDisplay,      // the display connection is gone
+  kDeviceName,       // the output name is a device's (CON, NUL, ...)
   kCount
 };
 

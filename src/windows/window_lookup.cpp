@@ -189,6 +189,9 @@ bool IsValidWindowId(int32_t id) {
 }
 
 HWND FindWindowByTitle(char* pattern) {
+  // Lowercased also when no window is there to compare, so that the
+  // messages quote it alike.
+  LowercaseAscii(pattern);
   HWND foreground = GetForegroundWindow();
   TitleBuffers buffers;
   HWND found = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -51,6 +52,56 @@ TEST(Messages, EachIsPrintedExactlyAndNothingIsWritten) {
     SCOPED_TRACE("pixnab" + Joined(args));
     RunResult run = Pixnab(args);
     EXPECT_EQ(run.text, c.expected);
+    EXPECT_EQ(ListFolder(WorkDir()), std::vector<std::string>{});
+  }
+}
+
+// --- Notices on standard error ------------------------------------------------
+
+std::string WithoutCr(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '\r') out += c;
+  }
+  return out;
+}
+
+TEST(Notices, EachFallbackSaysSoOnceWithStandardOutputAsItWas) {
+  for (const cases::NoticeCase& c : cases::NoticeCases()) {
+    SCOPED_TRACE("pixnab" + Joined(c.args));
+    for (const std::string& file : ListFolder(WorkDir())) remove((WorkDir() + "/" + file).c_str());
+    RunResult run = Pixnab(c.args);
+    EXPECT_EQ(run.text.rfind(c.outStart, 0), 0u) << run.text;
+    if (c.outEmpty) { EXPECT_EQ(run.text, ""); }
+    EXPECT_EQ(WithoutCr(run.errors), c.errors);
+    EXPECT_EQ(ListFolder(WorkDir()), c.files);
+  }
+}
+
+// A '.' in a folder's name is no extension, with either separator.
+TEST(FolderNames, TheExtensionIsTheFileNames) {
+  for (const std::string separator : {"\\", "/"}) {
+    for (const cases::FolderNameCase& c : cases::FolderNameCases(separator)) {
+      SCOPED_TRACE("pixnab" + Joined(c.args));
+      std::string folder = WorkDir() + "/my.folder";
+      mkdir(folder.c_str(), 0755);
+      EXPECT_EQ(Pixnab(c.args).text, "");
+      EXPECT_EQ(ListFolder(folder), std::vector<std::string>{c.file});
+      remove((folder + "/" + c.file).c_str());
+    }
+  }
+}
+
+// Device names are refused before anything is opened: -o CON wrote the
+// picture into the console.
+TEST(DeviceNames, AreRefusedOnStandardError) {
+  for (const std::string name : {"CON", "nul", "aux.bmp", "COM1", "LPT1.jpg", "CONIN$", "x\\PRN"}) {
+    SCOPED_TRACE(name);
+    RunResult run = Pixnab({"-o", name, "0", "0", "9", "9"});
+    EXPECT_EQ(run.text, "");
+    std::string completed = name.find('.') == std::string::npos ? name + ".bmp" : name;
+    EXPECT_EQ(WithoutCr(run.errors),
+              "pixnab: can't write '" + completed + "': the name is a device's, not a file's\n");
     EXPECT_EQ(ListFolder(WorkDir()), std::vector<std::string>{});
   }
 }

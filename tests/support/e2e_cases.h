@@ -66,6 +66,51 @@ inline std::vector<MessageCase> MessageCases() {
   };
 }
 
+// A run that does something other than asked and says so in one line on
+// standard error, with standard output as it always was.
+struct NoticeCase {
+  std::vector<std::string> args;
+  std::string outStart;  // standard output begins with this ("" and empty: nothing)
+  bool outEmpty;
+  std::string errors;
+  std::vector<std::string> files;  // what it writes
+};
+
+inline std::vector<NoticeCase> NoticeCases() {
+  return {
+    {{"-i", "NoSuchWindowAnywhere"}, "\nLeft-Top Coordinates: 0, 0\n", false,
+     "pixnab: no single window matches 'nosuchwindowanywhere'; the desktop is reported\n", {}},
+    {{"-s", "NoSuchWindowAnywhere"}, "", true,
+     "pixnab: no single window matches 'nosuchwindowanywhere'; no window was shown\n", {}},
+    {{"-o", "fallback", "NoSuchWindowAnywhere", "390", "290", "500", "400"}, "", true,
+     "pixnab: no single window matches 'nosuchwindowanywhere'; the area is taken from the "
+     "desktop\n",
+     {"fallback.bmp"}},
+    {{"-o", "inverted", "30", "40", "10", "20"}, "Error 1 ...Error 2 ...", false,
+     "pixnab: the area to capture is empty or inverted\n", {}},
+    {{"-o", "empty", "30", "40", "30", "80"}, "Error 1 ...Error 2 ...", false,
+     "pixnab: the area to capture is empty or inverted\n", {}},
+  };
+}
+
+// Output names whose folder has a '.' in its name (the folder "my.folder"
+// exists): the extension is the file name's, and numbered names put their
+// number before it.
+struct FolderNameCase {
+  std::vector<std::string> args;
+  std::string file;  // what it writes, in my.folder
+};
+
+inline std::vector<FolderNameCase> FolderNameCases(const std::string& separator) {
+  const std::string folder = "my.folder" + separator;
+  return {
+    {{"-o", folder + "inner", "0", "0", "9", "9"}, "inner.bmp"},
+    {{"-o", "." + separator + folder + "dotted", "0", "0", "9", "9"}, "dotted.bmp"},
+    {{"-o", folder + "shot.JPG", "0", "0", "9", "9"}, "shot.jpg"},
+    {{"-j", "-o", folder + "photo", "0", "0", "9", "9"}, "photo.jpg"},
+  };
+}
+
 // Argument lists that print the help page (tests/golden/help.txt).
 inline std::vector<std::vector<std::string>> HelpArgs() {
   return {{"-h"}, {"-help"}, {"-?"}, {"-h", "-e"}, {"-o", "x.png", "-?"}};

@@ -10,6 +10,7 @@
 #include "capture/interrupt.h"
 #include "cli/capture_run.h"
 #include "cli/entry.h"
+#include "cli/messages.h"
 #include "support/output_rules.h"
 #include "test_support.h"
 
@@ -116,9 +117,66 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"shot_a", true, 5000, kTimerMessage, {"shot_a_0001.jpg", "shot_a_0002.jpg"}},
         NameCase{"test.png", false, 0, "\nFileformat is not supported: '.png'\n", {}},
         NameCase{"TEST.PNG", false, 0, "\nFileformat is not supported: '.png'\n", {}},
-        NameCase{"my.dir/shot", false, 0, "\nFileformat is not supported: '.dir/shot'\n", {}},
-        NameCase{"../shot", false, 0, "\nFileformat is not supported: './shot'\n", {}},
+        // A '.' in a folder's name is no extension; the fake's files are
+        // the host's, where '\\' is part of the name.
+        NameCase{"./shot", false, 0, "", {"shot.bmp"}},
+        NameCase{"my.folder\\inner", false, 0, "", {"my.folder\\inner.bmp"}},
+        NameCase{"..\\t7\\up1", true, 0, "", {"..\\t7\\up1.jpg"}},
+        NameCase{"C:\\Users\\john.doe\\shot", false, 0, "", {"C:\\Users\\john.doe\\shot.bmp"}},
+        NameCase{"C:shot", false, 0, "", {"C:shot.bmp"}},
+        NameCase{"a.b\\shot.JPG", false, 0, "", {"a.b\\shot.jpg"}},
+        NameCase{"my.folder\\inner", false, 5000, kTimerMessage,
+                 {"my.folder\\inner_0001.bmp", "my.folder\\inner_0002.bmp"}},
+        NameCase{"my.folder\\inner.jpeg", false, 5000, kTimerMessage,
+                 {"my.folder\\inner_0001.jpg", "my.folder\\inner_0002.jpg"}},
+        NameCase{"my.dir\\shot.png", false, 0, "\nFileformat is not supported: '.png'\n", {}},
+        NameCase{"my.dir/shot.", false, 0, "\nFileformat is not supported: '.'\n", {}},
         NameCase{"shot.", false, 0, "\nFileformat is not supported: '.'\n", {}}), test::ShortName());
+
+using DeviceName = test::DesktopTest;
+
+// A name Windows keeps for a device (in any folder, with any extension, in
+// any case) is refused on standard error before anything is opened: CON
+// would be the console. Names that only look like one are files.
+TEST_F(DeviceName, IsRefusedBeforeAnythingIsOpened) {
+  struct Case {
+    const char* name;
+    const char* refused;  // the completed name the line quotes; null: written
+  } cases[] = {
+      {"CON", "CON.bmp"},          {"con.bmp", "con.bmp"},
+      {"Nul.JPG", "Nul.jpg"},      {"PRN", "PRN.bmp"},
+      {"aux.bmp", "aux.bmp"},      {"COM1", "COM1.bmp"},
+      {"com9.jpeg", "com9.jpeg"},  {"LPT1", "LPT1.bmp"},
+      {"lpt9", "lpt9.bmp"},        {"CONIN$", "CONIN$.bmp"},
+      {"conout$.bmp", "conout$.bmp"}, {"shots\\CON", "shots\\CON.bmp"},
+      {"C:con", "C:con.bmp"},      {"NUL .bmp", "NUL .bmp"},
+      {"con.tar.bmp", "con.tar.bmp"},
+      {"COM10", nullptr},          {"LPT0", nullptr},
+      {"console", nullptr},        {"icon", nullptr},
+      {"CON\\shot", nullptr},     {"xnul.bmp", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    ForgetNotices();
+    fake::SetDisplay(8, 4, 32);
+    for (const std::string& file : test::ListFolder()) remove(file.c_str());
+    RunSettings settings;
+    strcpy(settings.outputName, c.name);
+    test::Args args{};
+    RunResult run = CaptureWith(settings, args);
+    EXPECT_EQ(run.printed, "");
+    if (c.refused != nullptr) {
+      EXPECT_EQ(run.errors, std::string("pixnab: can't write '") + c.refused +
+                                "': the name is a device's, not a file's\n");
+      EXPECT_EQ(fake::CallCount("CreateFileA"), 0);
+      EXPECT_TRUE(run.files.empty());
+    } else {
+      EXPECT_EQ(run.errors, "");
+      EXPECT_EQ(run.files.size(), 1u);
+    }
+  }
+}
 
 using NameLength = test::DesktopTest;
 

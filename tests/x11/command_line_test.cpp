@@ -3,6 +3,9 @@
 // example pages as their golden files have them, with LF line ends.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,42 @@ TEST_P(Messages, EachIsPrintedExactlyAndNothingIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, Messages, ::testing::Values(Desk::kOpenbox, Desk::kBare),
+                         DeskParamName);
+
+using Notices = OnDesk;
+
+TEST_P(Notices, EachFallbackSaysSoOnceWithStandardOutputAsItWas) {
+  UserTypesInTerminal();
+  for (const cases::NoticeCase& c : cases::NoticeCases()) {
+    SCOPED_TRACE("pixnab" + Joined(c.args));
+    for (const std::string& file : FilesIn(WorkDir())) remove((WorkDir() + "/" + file).c_str());
+    RunResult run = PixnabTelling(display_, c.args);
+    EXPECT_EQ(run.out.rfind(c.outStart, 0), 0u) << run.out;
+    if (c.outEmpty) { EXPECT_EQ(run.out, ""); }
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(FilesIn(WorkDir()), c.files);
+  }
+}
+
+// A '.' in a folder's name is no extension; natively '\\' is part of a
+// name, and the device names of Windows are names like any other.
+TEST_P(Notices, FolderAndDeviceNamesAreNativeOnes) {
+  std::string folder = WorkDir() + "/my.folder";
+  mkdir(folder.c_str(), 0755);
+  for (const cases::FolderNameCase& c : cases::FolderNameCases("/")) {
+    SCOPED_TRACE("pixnab" + Joined(c.args));
+    EXPECT_EQ(Pixnab(display_, c.args).out, "");
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{c.file});
+    remove((folder + "/" + c.file).c_str());
+  }
+  EXPECT_EQ(Pixnab(display_, {"-o", "my.dir\\shot", "0", "0", "9", "9"}).out,
+            "\nFileformat is not supported: '.dir\\shot'\n");
+  RunResult con = Pixnab(display_, {"-o", "CON", "0", "0", "9", "9"});
+  EXPECT_EQ(con.out + con.errors, "");
+  EXPECT_TRUE(FileExists(WorkDir() + "/CON.bmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, Notices, ::testing::Values(Desk::kOpenbox, Desk::kBare),
                          DeskParamName);
 
 // The fixed texts need no display at all.

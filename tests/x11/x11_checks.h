@@ -14,13 +14,20 @@
 namespace x11e2e {
 
 // Pixnab's run with the checks that hold for every run: it ends by itself
-// with exit code 0, with LF line ends and nothing on standard error.
-inline RunResult Pixnab(const std::string& display, const std::vector<std::string>& args,
-                        const RunOptions& options = {}) {
+// with exit code 0 and LF line ends. Standard error is the caller's to check.
+inline RunResult PixnabTelling(const std::string& display, const std::vector<std::string>& args,
+                               const RunOptions& options = {}) {
   RunResult run = RunPixnab(display, args, options);
   EXPECT_FALSE(run.timedOut) << "pixnab did not end";
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.out.find('\r'), std::string::npos) << "line ends are not LF";
+  return run;
+}
+
+// The same, with nothing on standard error.
+inline RunResult Pixnab(const std::string& display, const std::vector<std::string>& args,
+                        const RunOptions& options = {}) {
+  RunResult run = PixnabTelling(display, args, options);
   EXPECT_EQ(run.errors, "");
   return run;
 }
