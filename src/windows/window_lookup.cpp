@@ -6,6 +6,7 @@
 #include "pause.h"
 #include "platform/virtual_screen.h"
 #include "text/ascii.h"
+#include "text/title_text.h"
 
 namespace {
 
@@ -168,10 +169,12 @@ void ReadWindowTitle(HWND window, TitleBuffers& buffers) {
                       kTitleTimeoutMs, nullptr);
   buffers.title[kTitleBufferSize - 1] = '\0';
   size_t length = strlen(buffers.title);
-  if (length + 1 >= kTitleRequestLimit && GetACP() == CP_UTF8) {
-    CutAtCharacter(buffers.title, length);
-  }
+  const bool utf8 = GetACP() == CP_UTF8;
+  if (length + 1 >= kTitleRequestLimit && utf8) CutAtCharacter(buffers.title, length);
+  // The search sees the title's own bytes; what is shown is text only.
   memcpy(buffers.match, buffers.title, strlen(buffers.title) + 1);
+  if (utf8) RepairUtf8(buffers.match, buffers.title, kTitleRequestLimit);
+  ShowControlsAsQuestionMarks(buffers.title);
 }
 
 bool TitleMatches(char* pattern, TitleBuffers& buffers) {

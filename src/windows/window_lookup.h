@@ -11,8 +11,8 @@
 constexpr int kTitleBufferSize = 256;
 constexpr UINT kTitleTimeoutMs = 1000;
 
-// The two buffers of a title read: the title as the window has it, and the
-// copy that the title test lowercases.
+// The two buffers of a title read: the title as it is shown, and the
+// window's own bytes, which the title test lowercases.
 struct TitleBuffers {
   char title[kTitleBufferSize];
   char match[kTitleBufferSize];
@@ -24,9 +24,11 @@ struct TitleBuffers {
 HWND FirstVisibleWindow();
 HWND NextVisibleWindow(HWND window);
 
-// Reads the window's title into buffers.title (at most 254 bytes, cut on a
-// character boundary, empty when the window does not answer in time) and
-// copies it to buffers.match.
+// Reads the window's title (at most 254 bytes, cut on a character boundary,
+// empty when the window does not answer in time): its own bytes into
+// buffers.match, for the search, and into buffers.title as it is shown,
+// one line of text: a UTF-8 title's ill-formed sequences as U+FFFD, control
+// characters as '?' (text/title_text.h).
 void ReadWindowTitle(HWND window, TitleBuffers& buffers);
 // Lowercases pattern and buffers.match in place (A to Z only) and answers
 // whether the title is not empty and contains the pattern.

@@ -89,6 +89,17 @@ TEST_F(NoticeTest, EachFallbackSaysSoOnceOnStandardError) {
        {"editor", "-t", "1"}, 400, kTimerLine,
        "pixnab: 'Report - Editor' did not come to the front; the picture shows what covers it\n",
        {}},
+      {"a title with control characters, shown as text",
+       [] {
+         fake::AddWindow("Console").Rect(0, 0, 300, 200).Foreground();
+         fake::AddWindow("Report\x1b[31m\r\n - Editor")
+             .Rect(100, 100, 400, 300)
+             .Activates(fake::Activation::kRefused);
+       },
+       {"editor"}, 0, "",
+       "pixnab: 'Report?[31m?? - Editor' did not come to the front; the picture shows what "
+       "covers it\n",
+       {"screen.bmp"}},
       {"an editor that comes to the front", [] { EditorBehindConsole(); }, {"editor"}, 0, "", "",
        {"screen.bmp"}},
       {"an inverted area", [] {}, {"30", "40", "10", "20"}, 0, "Error 1 ...Error 2 ...",

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "support/layout.h"
 #include "test_support.h"
 #include "windows/window_list.h"
 #include "windows/window_lookup.h"
@@ -386,6 +387,8 @@ TEST_F(WindowTest, ListMatchesItsGoldenFiles) {
   fake::AddWindow("report.txt", WindowFromId(328054));  // the same title twice: two rows
   fake::AddWindow("Hidden report", WindowFromId(65890)).Hidden();
   fake::AddWindow("", WindowFromId(65900));
+  // A title in code page 1252, where every byte is a character.
+  fake::SetCodePage(1252);
   fake::AddWindow("100% done \xE9t\xE9", WindowFromId(2147483646));
   struct Case {
     const char* filter;
@@ -408,6 +411,51 @@ TEST_F(WindowTest, ListMatchesItsGoldenFiles) {
   std::string unmarked = test::Golden("list_all.txt");
   unmarked.erase(unmarked.find(" (*)"), 4);
   EXPECT_EQ(test::Output([&] { ListWindows(all); }), unmarked);
+}
+
+// A title is any bytes another program chose. Shown, it is one line of
+// text: control characters and DEL as '?', ill-formed UTF-8 as U+FFFD; so
+// the list has exactly one row for its window. The search still sees the
+// title's own bytes.
+TEST_F(WindowTest, TitlesShowAsOneLineOfTextAndAreSearchedByTheirOwnBytes) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string title;
+    std::string shown;
+    std::string search;
+  } cases[] = {
+      {"esc\x1b]0;PWNED\x07\x1b[31mRED\r\n4242424\tFORGED LINE",
+       "esc?]0;PWNED??[31mRED??4242424?FORGED LINE", "\r\n4242424\t"},
+      {"bell\x07 and del\x7f", "bell? and del?", "del\x7f"},
+      {"stray \xff byte", "stray " + r + " byte", "\xff"},
+      {"overlong \xC0\xAF slash", "overlong " + r + r + " slash", "\xC0\xAF"},
+      {"surrogate \xED\xA0\x80!", "surrogate " + r + r + r + "!", "\xED\xA0\x80"},
+      {"past the end \xF4\x90\x80\x80", "past the end " + r + r + r + r, "\xF4\x90"},
+      {"begun \xE2\x82 only", "begun " + r + " only", "\xE2\x82 "},
+      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE2\x9C\x93 \xF0\x9F\x98\x80",
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE2\x9C\x93 \xF0\x9F\x98\x80", "\xE2\x9C\x93"},
+      // Each bad byte shown as three: as many as fit in 254 bytes, whole.
+      {std::string(254, '\xff'), [&] {
+         std::string shown;
+         for (int n = 0; n < 84; ++n) shown += r;
+         return shown;
+       }(), "\xff\xff"},
+  };
+  char all[] = "";
+  const size_t rowsBefore = support::SplitLines(test::Output([&] { ListWindows(all); })).size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    BuildScene();
+    HWND window = fake::AddWindow(c.title);
+    std::vector<std::string> lines = support::SplitLines(test::Output([&] { ListWindows(all); }));
+    EXPECT_EQ(lines.size(), rowsBefore + 1);
+    std::vector<std::string> rows;
+    for (const std::string& line : lines) {
+      if (line.rfind(Id(window) + "\t", 0) == 0) rows.push_back(line);
+    }
+    EXPECT_EQ(rows, std::vector<std::string>{Id(window) + "\t" + c.shown});
+    EXPECT_EQ(Find(c.search.c_str()), window);
+  }
 }
 
 }  // namespace
