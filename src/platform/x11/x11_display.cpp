@@ -86,24 +86,25 @@ void Open() {
 
 }  // namespace
 
-Display& D() {
+Display& DisplayOrExit() {
   if (!g_opened) Open();
   return g_display;
 }
 
 bool Alive() {
-  Display& display = D();
+  Display& display = DisplayOrExit();
   if (!display.lost && xcb_connection_has_error(display.connection)) display.lost = true;
   return !display.lost;
 }
 
-bool ReadProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                  std::string& bytes, uint32_t maxBytes) {
+bool ReadProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::string& bytes,
+                  uint32_t maxBytes) {
   bytes.clear();
   if (!Alive() || property == XCB_ATOM_NONE) return false;
-  xcb_get_property_cookie_t cookie =
-      xcb_get_property(D().connection, 0, window, property, type, 0, (maxBytes + 3) / 4);
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(D().connection, cookie, nullptr);
+  xcb_get_property_cookie_t cookie = xcb_get_property(DisplayOrExit().connection, 0, window,
+                                                      property, type, 0, (maxBytes + 3) / 4);
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(DisplayOrExit().connection, cookie, nullptr);
   if (reply == nullptr) return false;
   bool found = reply->type != XCB_ATOM_NONE && (type == XCB_ATOM_ANY || reply->type == type);
   if (found) {
@@ -128,7 +129,7 @@ bool ReadCardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
 bool WmSupports(Atom atom) {
   static bool read = false;
   static std::vector<uint32_t> supported;
-  Display& display = D();
+  Display& display = DisplayOrExit();
   if (!read) {
     read = true;
     // _NET_SUPPORTED counts only while the window manager that set it runs:
@@ -151,7 +152,7 @@ bool WmSupports(Atom atom) {
 void SendRootMessage(xcb_window_t window, Atom type, uint32_t d0, uint32_t d1, uint32_t d2,
                      uint32_t d3) {
   if (!Alive()) return;
-  Display& display = D();
+  Display& display = DisplayOrExit();
   xcb_client_message_event_t event;
   memset(&event, 0, sizeof event);
   event.response_type = XCB_CLIENT_MESSAGE;

@@ -45,9 +45,9 @@ struct Display {
   bool lost = false;  // the server went away: every call fails from here on
 };
 
-// The open display; ends the run with "Can't open display ..." when there
-// is none.
-Display& D();
+// The open display, opened on the first call; without one it ends the
+// process with "Can't open display ..." on standard output, exit code 0.
+Display& DisplayOrExit();
 // False, and the display marked lost, once the connection has broken.
 bool Alive();
 

@@ -12,7 +12,7 @@
 #include "x11_pixels.h"
 #include "x11_shm.h"
 
-using x11::D;
+using x11::DisplayOrExit;
 using x11::PixelFormat;
 
 namespace {
@@ -48,7 +48,8 @@ bool ReadPalette(xcb_screen_t* screen, uint32_t entries, PixelFormat& format) {
   uint32_t pixels[256];
   for (uint32_t i = 0; i < entries; ++i) pixels[i] = i;
   xcb_query_colors_reply_t* reply = xcb_query_colors_reply(
-      D().connection, xcb_query_colors(D().connection, screen->default_colormap, entries, pixels),
+      DisplayOrExit().connection,
+      xcb_query_colors(DisplayOrExit().connection, screen->default_colormap, entries, pixels),
       nullptr);
   if (reply == nullptr) return false;
   const xcb_rgb_t* colours = xcb_query_colors_colors(reply);
@@ -64,8 +65,8 @@ bool ReadPalette(xcb_screen_t* screen, uint32_t entries, PixelFormat& format) {
 }
 
 bool ScreenFormat(PixelFormat& format) {
-  const xcb_setup_t* setup = xcb_get_setup(D().connection);
-  xcb_screen_t* screen = D().screen;
+  const xcb_setup_t* setup = xcb_get_setup(DisplayOrExit().connection);
+  xcb_screen_t* screen = DisplayOrExit().screen;
   format.msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
   for (xcb_format_iterator_t it = xcb_setup_pixmap_formats_iterator(setup); it.rem > 0;
        xcb_format_next(&it)) {
@@ -109,7 +110,7 @@ uint32_t StrideOf(int width, const PixelFormat& format) {
 
 // Copies the screen area into the bitmap's rows at (x, y).
 bool GetScreen(Bitmap& bitmap, int x, int y, int cx, int cy, int x1, int y1) {
-  xcb_connection_t* c = D().connection;
+  xcb_connection_t* c = DisplayOrExit().connection;
   bool wholeRows = x == 0 && cx == bitmap.width;
   if (bitmap.segment != 0 && wholeRows) {
     return x11::GetSharedImage(bitmap.segment, static_cast<uint32_t>(y) * bitmap.stride, x1, y1,
@@ -117,7 +118,7 @@ bool GetScreen(Bitmap& bitmap, int x, int y, int cx, int cy, int x1, int y1) {
   }
   xcb_get_image_reply_t* reply = xcb_get_image_reply(
       c,
-      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, D().root, static_cast<int16_t>(x1),
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, DisplayOrExit().root, static_cast<int16_t>(x1),
                     static_cast<int16_t>(y1), static_cast<uint16_t>(cx),
                     static_cast<uint16_t>(cy), ~0u),
       nullptr);

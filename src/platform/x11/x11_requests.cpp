@@ -10,7 +10,7 @@
 
 using x11::ActiveFromWm;
 using x11::ActiveWindow;
-using x11::D;
+using x11::DisplayOrExit;
 using x11::Exists;
 using x11::FrameRect;
 using x11::IsIconic;
@@ -32,7 +32,7 @@ constexpr int kWaitLimitMs = 1000;
 constexpr int kPollMs = 5;
 constexpr int kSettledMs = 50;
 
-xcb_atom_t A(x11::Atom atom) { return D().atoms[atom]; }
+xcb_atom_t A(x11::Atom atom) { return DisplayOrExit().atoms[atom]; }
 
 void SleepMs(int ms) {
   struct timespec delay = {ms / 1000, (ms % 1000) * 1000000L};
@@ -85,8 +85,8 @@ void Restore(xcb_window_t window) {
   if (x11::WmSupports(x11::kNetActiveWindow)) {
     x11::SendRootMessage(window, x11::kNetActiveWindow, kSourcePager, XCB_CURRENT_TIME);
   } else {
-    xcb_map_window(D().connection, window);
-    xcb_flush(D().connection);
+    xcb_map_window(DisplayOrExit().connection, window);
+    xcb_flush(DisplayOrExit().connection);
   }
   WaitFor(window, [&] { return IsViewable(window) && !IsIconic(window); });
   // Window managers may show the way back from the task bar as a move.
@@ -101,18 +101,19 @@ void Maximize(xcb_window_t window) {
     WaitFor(window, [&] { return IsMaximized(window); });
   } else {
     // No window manager to ask: the window itself covers the screen.
-    xcb_get_geometry_reply_t* root =
-        xcb_get_geometry_reply(D().connection, xcb_get_geometry(D().connection, D().root), nullptr);
-    xcb_get_geometry_reply_t* own =
-        xcb_get_geometry_reply(D().connection, xcb_get_geometry(D().connection, window), nullptr);
+    xcb_get_geometry_reply_t* root = xcb_get_geometry_reply(
+        DisplayOrExit().connection,
+        xcb_get_geometry(DisplayOrExit().connection, DisplayOrExit().root), nullptr);
+    xcb_get_geometry_reply_t* own = xcb_get_geometry_reply(
+        DisplayOrExit().connection, xcb_get_geometry(DisplayOrExit().connection, window), nullptr);
     if (root != nullptr && own != nullptr) {
       uint32_t border = own->border_width;
       uint32_t values[] = {0, 0, root->width - 2 * border, root->height - 2 * border};
-      xcb_configure_window(D().connection, window,
+      xcb_configure_window(DisplayOrExit().connection, window,
                            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                XCB_CONFIG_WINDOW_HEIGHT,
                            values);
-      xcb_map_window(D().connection, window);
+      xcb_map_window(DisplayOrExit().connection, window);
     }
     free(root);
     free(own);
@@ -121,7 +122,7 @@ void Maximize(xcb_window_t window) {
 }
 
 bool Activate(xcb_window_t window) {
-  xcb_connection_t* c = D().connection;
+  xcb_connection_t* c = DisplayOrExit().connection;
   if (x11::WmSupports(x11::kNetActiveWindow)) {
     x11::SendRootMessage(window, x11::kNetActiveWindow, kSourcePager, XCB_CURRENT_TIME,
                          ActiveWindow());
@@ -147,7 +148,7 @@ bool Activate(xcb_window_t window) {
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   constexpr int kSwRestore = 9;
   xcb_window_t window = Xid(hWnd);
-  if (!Exists(window) || window == D().root) return FALSE;
+  if (!Exists(window) || window == DisplayOrExit().root) return FALSE;
   BOOL wasVisible = Visible(window) ? TRUE : FALSE;
   if (nCmdShow == SW_SHOWNORMAL || nCmdShow == kSwRestore) {
     if (IsIconic(window)) Restore(window);
@@ -172,7 +173,7 @@ HWND WINAPI SetActiveWindow(HWND /*hWnd*/) {
 
 BOOL WINAPI SetForegroundWindow(HWND hWnd) {
   xcb_window_t window = Xid(hWnd);
-  if (!Exists(window) || window == D().root) return FALSE;
+  if (!Exists(window) || window == DisplayOrExit().root) return FALSE;
   return Activate(window) ? TRUE : FALSE;
 }
 
@@ -181,7 +182,7 @@ BOOL WINAPI SetForegroundWindow(HWND hWnd) {
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND /*hWndInsertAfter*/, int /*X*/, int /*Y*/, int /*cx*/,
                          int /*cy*/, UINT /*uFlags*/) {
   xcb_window_t window = Xid(hWnd);
-  if (!Exists(window) || window == D().root) return FALSE;
+  if (!Exists(window) || window == DisplayOrExit().root) return FALSE;
   if (x11::WmSupports(x11::kNetRestackWindow)) {
     x11::SendRootMessage(window, x11::kNetRestackWindow, kSourcePager, XCB_WINDOW_NONE,
                          XCB_STACK_MODE_ABOVE);
@@ -189,8 +190,8 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND /*hWndInsertAfter*/, int /*X*/, int /*Y
     xcb_window_t top = TopOf(window);
     if (top == XCB_WINDOW_NONE) return FALSE;
     uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(D().connection, top, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    xcb_flush(D().connection);
+    xcb_configure_window(DisplayOrExit().connection, top, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(DisplayOrExit().connection);
   }
   return WaitFor(window, [&] { return IsTopOfStack(window); }) ? TRUE : FALSE;
 }

@@ -14,7 +14,8 @@ namespace {
 bool HasShm() {
   static int known = -1;
   if (known < 0) {
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(D().connection, &xcb_shm_id);
+    const xcb_query_extension_reply_t* shm =
+        xcb_get_extension_data(DisplayOrExit().connection, &xcb_shm_id);
     known = shm != nullptr && shm->present ? 1 : 0;
   }
   return known == 1;
@@ -31,10 +32,10 @@ bool AttachShared(size_t size, SharedMemory& memory) {
     shmctl(id, IPC_RMID, nullptr);
     return false;
   }
-  xcb_shm_seg_t segment = xcb_generate_id(D().connection);
-  xcb_generic_error_t* error =
-      xcb_request_check(D().connection, xcb_shm_attach_checked(D().connection, segment,
-                                                               static_cast<uint32_t>(id), 0));
+  xcb_shm_seg_t segment = xcb_generate_id(DisplayOrExit().connection);
+  xcb_generic_error_t* error = xcb_request_check(
+      DisplayOrExit().connection,
+      xcb_shm_attach_checked(DisplayOrExit().connection, segment, static_cast<uint32_t>(id), 0));
   // Once the server holds it, the segment goes when both sides let go; a
   // killed process leaves nothing behind.
   shmctl(id, IPC_RMID, nullptr);
@@ -50,17 +51,18 @@ bool AttachShared(size_t size, SharedMemory& memory) {
 
 void DetachShared(const SharedMemory& memory) {
   if (Alive()) {
-    xcb_shm_detach(D().connection, memory.segment);
-    xcb_flush(D().connection);
+    xcb_shm_detach(DisplayOrExit().connection, memory.segment);
+    xcb_flush(DisplayOrExit().connection);
   }
   shmdt(memory.pixels);
 }
 
 bool GetSharedImage(xcb_shm_seg_t segment, uint32_t offset, int x, int y, int cx, int cy) {
-  xcb_connection_t* c = D().connection;
-  xcb_shm_get_image_cookie_t cookie = xcb_shm_get_image(
-      c, D().root, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(cx),
-      static_cast<uint16_t>(cy), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, offset);
+  xcb_connection_t* c = DisplayOrExit().connection;
+  xcb_shm_get_image_cookie_t cookie =
+      xcb_shm_get_image(c, DisplayOrExit().root, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                        static_cast<uint16_t>(cx), static_cast<uint16_t>(cy), ~0u,
+                        XCB_IMAGE_FORMAT_Z_PIXMAP, segment, offset);
   xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(c, cookie, nullptr);
   free(reply);
   return reply != nullptr;

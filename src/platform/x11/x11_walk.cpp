@@ -20,7 +20,7 @@ constexpr RECT kMinimizedRect = {-32000, -32000, -31840, -31972};
 // The top-level windows of the last walk, highest first.
 std::vector<xcb_window_t> g_walk;
 
-xcb_atom_t A(Atom atom) { return D().atoms[atom]; }
+xcb_atom_t A(Atom atom) { return DisplayOrExit().atoms[atom]; }
 
 bool HasWmState(xcb_window_t window) {
   std::string bytes;
@@ -30,8 +30,8 @@ bool HasWmState(xcb_window_t window) {
 std::vector<xcb_window_t> Children(xcb_window_t window, xcb_window_t* parent = nullptr) {
   std::vector<xcb_window_t> children;
   if (!Alive()) return children;
-  xcb_query_tree_reply_t* reply =
-      xcb_query_tree_reply(D().connection, xcb_query_tree(D().connection, window), nullptr);
+  xcb_query_tree_reply_t* reply = xcb_query_tree_reply(
+      DisplayOrExit().connection, xcb_query_tree(DisplayOrExit().connection, window), nullptr);
   if (reply == nullptr) return children;
   xcb_window_t* list = xcb_query_tree_children(reply);
   children.assign(list, list + xcb_query_tree_children_length(reply));
@@ -67,10 +67,10 @@ bool HasNetState(xcb_window_t window, Atom state) {
 // The rectangle of the window's outer edge (its X border included), in root
 // coordinates.
 bool OuterRect(xcb_window_t window, RECT& rect) {
-  xcb_connection_t* c = D().connection;
+  xcb_connection_t* c = DisplayOrExit().connection;
   xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(c, window);
   xcb_translate_coordinates_cookie_t placeCookie =
-      xcb_translate_coordinates(c, window, D().root, 0, 0);
+      xcb_translate_coordinates(c, window, DisplayOrExit().root, 0, 0);
   xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryCookie, nullptr);
   xcb_translate_coordinates_reply_t* place =
       xcb_translate_coordinates_reply(c, placeCookie, nullptr);
@@ -91,7 +91,7 @@ bool OuterRect(xcb_window_t window, RECT& rect) {
 // the focus window's, or with the focus following the pointer, the one under
 // the pointer.
 xcb_window_t ActiveFromFocus() {
-  xcb_connection_t* c = D().connection;
+  xcb_connection_t* c = DisplayOrExit().connection;
   xcb_get_input_focus_reply_t* focus =
       xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
   if (focus == nullptr) return XCB_WINDOW_NONE;
@@ -99,11 +99,11 @@ xcb_window_t ActiveFromFocus() {
   free(focus);
   if (window == XCB_INPUT_FOCUS_POINTER_ROOT) {
     xcb_query_pointer_reply_t* pointer =
-        xcb_query_pointer_reply(c, xcb_query_pointer(c, D().root), nullptr);
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, DisplayOrExit().root), nullptr);
     window = pointer != nullptr ? pointer->child : xcb_window_t{XCB_WINDOW_NONE};
     free(pointer);
   }
-  if (window == XCB_WINDOW_NONE || window == D().root) return XCB_WINDOW_NONE;
+  if (window == XCB_WINDOW_NONE || window == DisplayOrExit().root) return XCB_WINDOW_NONE;
   xcb_window_t top = TopOf(window);
   if (top == XCB_WINDOW_NONE) return XCB_WINDOW_NONE;
   return ClientOf(top);
@@ -116,7 +116,7 @@ xcb_window_t TopOf(xcb_window_t window) {
     xcb_window_t parent = XCB_WINDOW_NONE;
     Children(window, &parent);
     if (parent == XCB_WINDOW_NONE) return XCB_WINDOW_NONE;
-    if (parent == D().root) return window;
+    if (parent == DisplayOrExit().root) return window;
     window = parent;
   }
   return XCB_WINDOW_NONE;
@@ -125,10 +125,10 @@ xcb_window_t TopOf(xcb_window_t window) {
 std::vector<xcb_window_t> TopLevelWindows() {
   std::vector<uint32_t> stacking;
   if (WmSupports(kNetClientListStacking) &&
-      ReadCardinals(D().root, A(kNetClientListStacking), XCB_ATOM_WINDOW, stacking)) {
+      ReadCardinals(DisplayOrExit().root, A(kNetClientListStacking), XCB_ATOM_WINDOW, stacking)) {
     return std::vector<xcb_window_t>(stacking.rbegin(), stacking.rend());
   }
-  std::vector<xcb_window_t> children = Children(D().root);
+  std::vector<xcb_window_t> children = Children(DisplayOrExit().root);
   std::vector<xcb_window_t> windows;
   for (auto it = children.rbegin(); it != children.rend(); ++it) windows.push_back(ClientOf(*it));
   return windows;
@@ -137,7 +137,8 @@ std::vector<xcb_window_t> TopLevelWindows() {
 bool Exists(xcb_window_t window, xcb_get_window_attributes_reply_t* out) {
   if (!Alive() || window == XCB_WINDOW_NONE) return false;
   xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-      D().connection, xcb_get_window_attributes(D().connection, window), nullptr);
+      DisplayOrExit().connection, xcb_get_window_attributes(DisplayOrExit().connection, window),
+      nullptr);
   if (reply == nullptr) return false;
   if (out != nullptr) *out = *reply;
   free(reply);
@@ -189,7 +190,8 @@ bool FrameRect(xcb_window_t window, RECT& rect) {
 
 xcb_window_t ActiveFromWm() {
   std::vector<uint32_t> active;
-  if (!ReadCardinals(D().root, A(kNetActiveWindow), XCB_ATOM_WINDOW, active) || active.empty()) {
+  if (!ReadCardinals(DisplayOrExit().root, A(kNetActiveWindow), XCB_ATOM_WINDOW, active) ||
+      active.empty()) {
     return XCB_WINDOW_NONE;
   }
   return active[0];
@@ -209,10 +211,11 @@ bool ReadTitle(xcb_window_t window, std::string& title) {
   if (ReadProperty(window, A(kNetWmName), A(kUtf8String), title)) return true;
   std::string bytes;
   if (!Exists(window)) return false;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      D().connection,
-      xcb_get_property(D().connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 1024),
-      nullptr);
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(DisplayOrExit().connection,
+                             xcb_get_property(DisplayOrExit().connection, 0, window,
+                                              XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 1024),
+                             nullptr);
   title.clear();
   if (reply == nullptr) return true;
   const char* data = static_cast<const char*>(xcb_get_property_value(reply));
@@ -233,7 +236,7 @@ bool ReadTitle(xcb_window_t window, std::string& title) {
 }  // namespace x11
 
 using x11::ActiveWindow;
-using x11::D;
+using x11::DisplayOrExit;
 using x11::Exists;
 using x11::FrameRect;
 using x11::g_walk;
@@ -253,13 +256,13 @@ HWND WINAPI GetForegroundWindow(void) {
   return window == XCB_WINDOW_NONE ? nullptr : Handle(window);
 }
 
-HWND WINAPI GetDesktopWindow(void) { return Handle(D().root); }
+HWND WINAPI GetDesktopWindow(void) { return Handle(DisplayOrExit().root); }
 
 HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
   xcb_window_t window = Xid(hWnd);
   if (!x11::Alive()) return nullptr;
   if (uCmd == GW_CHILD) {
-    if (window != D().root) return nullptr;
+    if (window != DisplayOrExit().root) return nullptr;
     g_walk = TopLevelWindows();
     return g_walk.empty() ? nullptr : Handle(g_walk.front());
   }
@@ -280,7 +283,7 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
 BOOL WINAPI IsWindowVisible(HWND hWnd) {
   xcb_window_t window = Xid(hWnd);
   if (!x11::Alive()) return FALSE;
-  if (window == D().root) return TRUE;
+  if (window == DisplayOrExit().root) return TRUE;
   return Visible(window) ? TRUE : FALSE;
 }
 
@@ -311,12 +314,13 @@ LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
   xcb_window_t window = Xid(hWnd);
   if (lpRect == nullptr || !Exists(window)) return FALSE;
-  if (window != D().root && IsIconic(window)) {
+  if (window != DisplayOrExit().root && IsIconic(window)) {
     *lpRect = kMinimizedRect;
     return TRUE;
   }
   RECT rect;
-  if (!(window == D().root ? OuterRect(window, rect) : FrameRect(window, rect))) return FALSE;
+  if (!(window == DisplayOrExit().root ? OuterRect(window, rect) : FrameRect(window, rect)))
+    return FALSE;
   *lpRect = rect;
   return TRUE;
 }
@@ -340,8 +344,9 @@ int WINAPI GetSystemMetrics(int nIndex) {
   if (nIndex == SM_XVIRTUALSCREEN || nIndex == SM_YVIRTUALSCREEN) return 0;
   if (nIndex != SM_CXVIRTUALSCREEN && nIndex != SM_CYVIRTUALSCREEN) return 0;
   if (!x11::Alive()) return 0;
-  xcb_get_geometry_reply_t* root =
-      xcb_get_geometry_reply(D().connection, xcb_get_geometry(D().connection, D().root), nullptr);
+  xcb_get_geometry_reply_t* root = xcb_get_geometry_reply(
+      DisplayOrExit().connection,
+      xcb_get_geometry(DisplayOrExit().connection, DisplayOrExit().root), nullptr);
   if (root == nullptr) return 0;
   int size = nIndex == SM_CXVIRTUALSCREEN ? root->width : root->height;
   free(root);
