@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "support/xvfb.h"
@@ -33,6 +34,10 @@ double Now() {
   return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
+// Set by --session=start: the servers it starts outlive it, for the tests
+// that follow.
+bool g_outlive = false;
+
 // Forks and executes argv (a name is looked up in PATH) with DISPLAY set,
 // or unset for an empty display. The child dies with the test driver.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
@@ -40,7 +45,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
             const std::vector<int>& closed = {}) {
   pid_t pid = fork();
   if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (!g_outlive) prctl(PR_SET_PDEATHSIG, SIGKILL);
   int devNull = open("/dev/null", O_RDWR);
   dup2(in >= 0 ? in : devNull, 0);
   dup2(out >= 0 ? out : devNull, 1);
@@ -64,16 +69,38 @@ struct Server {
   pid_t xvfb = -1;
   pid_t wm = -1;
   std::string display;
+  bool attached = false;  // a session's: its stop ends it, not this run
 };
 
 std::map<Desk, Server> g_servers;
 
-void StopServer(Server& server) {
-  for (pid_t pid : {server.wm, server.xvfb}) {
-    if (pid <= 0) continue;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+// Ends a process of ours: a child of this run, or one that a session start
+// left running (then another process reaps it).
+void EndProcess(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 400; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid || kill(pid, 0) != 0) return;
+    usleep(25000);
   }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, WNOHANG);
+}
+
+void StopServer(Server& server) {
+  if (server.attached) return;
+  EndProcess(server.wm);
+  EndProcess(server.xvfb);
+}
+
+// The servers of --session=start: display and process IDs.
+std::string SessionFile(Desk desk) {
+  return StateDir() + "/session-" + DeskName(desk) + ".txt";
+}
+
+bool ReadSession(Desk desk, Server& server) {
+  std::ifstream in(SessionFile(desk));
+  return static_cast<bool>(in >> server.display >> server.xvfb >> server.wm);
 }
 
 void StopServers() {
@@ -137,7 +164,7 @@ bool StartServer(Desk desk, Server& server) {
   std::vector<std::string> extra;
   if (desk == Desk::kNoShm) extra = {"-extension", "MIT-SHM"};
   if (!support::StartXvfb(screen, StateDir() + "/xvfb-" + DeskName(desk) + ".log", xvfb, 20,
-                          extra)) {
+                          extra, g_outlive)) {
     return false;
   }
   server.xvfb = xvfb.pid;
@@ -167,13 +194,67 @@ const char* DeskName(Desk desk) {
   return "?";
 }
 
+bool DeskFromName(const std::string& name, Desk& desk) {
+  for (Desk each : {Desk::kOpenbox, Desk::kBare, Desk::kDepth16, Desk::kDepth15, Desk::kDepth8,
+                    Desk::kSpare, Desk::kNoShm}) {
+    if (name == DeskName(each)) {
+      desk = each;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The server a session left running for the desk, else one of this run's
+// own. The spare desk is always this run's: its test ends it.
 std::string DisplayOf(Desk desk) {
   auto found = g_servers.find(desk);
   if (found != g_servers.end()) return found->second.display;
   if (g_servers.empty()) atexit(StopServers);
   Server& server = g_servers[desk];
+  if (desk != Desk::kSpare && ReadSession(desk, server) && kill(server.xvfb, 0) == 0) {
+    server.attached = true;
+    return server.display;
+  }
+  server = Server{};
   if (!StartServer(desk, server)) server.display.clear();
   return server.display;
+}
+
+namespace {
+
+// Whether the process runs this program: a session file's IDs are ended
+// only while they are still the servers it names.
+bool Runs(pid_t pid, const std::string& program) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  return pid > 0 && std::getline(comm, name) && name == program;
+}
+
+}  // namespace
+
+int RunSession(Desk desk, const std::string& command) {
+  if (command == "stop") {
+    Server server;
+    if (ReadSession(desk, server)) {
+      if (!Runs(server.wm, "openbox")) server.wm = -1;
+      if (!Runs(server.xvfb, "Xvfb")) server.xvfb = -1;
+      StopServer(server);
+    }
+    fs::remove(SessionFile(desk));
+    return 0;
+  }
+  if (command != "start") return 2;
+  RunSession(desk, "stop");  // a session left by a run that was killed
+  g_outlive = true;
+  Server server;
+  const bool started = StartServer(desk, server);
+  std::ofstream(SessionFile(desk)) << server.display << " " << server.xvfb << " " << server.wm
+                                   << "\n";
+  if (started) return 0;
+  fprintf(stderr, "x11_e2e_tests: no X server for %s\n", DeskName(desk));
+  RunSession(desk, "stop");
+  return 1;
 }
 
 void StopDesk(Desk desk) {
@@ -188,6 +269,11 @@ RunResult RunPixnab(const std::string& display, const std::vector<std::string>& 
   std::vector<std::string> argv = options.wrapper;
   argv.push_back(BuildDir() + "/pixnab");
   argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(display, argv, options);
+}
+
+RunResult RunProgram(const std::string& display, const std::vector<std::string>& argv,
+                     const RunOptions& options) {
   int out[2], err[2];
   RunResult result;
   if (pipe(out) != 0 || pipe(err) != 0) return result;
@@ -304,7 +390,7 @@ void Process::Stop() {
 
 // ---- Look --------------------------------------------------------------
 
-Look::Look(const std::string& display) {
+Look::Look(const std::string& display) : display_(display) {
   xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
   if (xcb_connection_has_error(c)) {
     xcb_disconnect(c);
@@ -316,28 +402,6 @@ Look::Look(const std::string& display) {
 
 Look::~Look() {
   if (connection_ != nullptr) xcb_disconnect(connection_);
-}
-
-xcb_atom_t Look::Atom(const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(strlen(name)), name),
-      nullptr);
-  xcb_atom_t atom = reply != nullptr ? reply->atom : 0;
-  free(reply);
-  return atom;
-}
-
-std::vector<uint32_t> Look::Cardinals(uint32_t window, const char* property, xcb_atom_t type) {
-  std::vector<uint32_t> values;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      connection_, xcb_get_property(connection_, 0, window, Atom(property), type, 0, 1024),
-      nullptr);
-  if (reply != nullptr && reply->format == 32) {
-    uint32_t* data = static_cast<uint32_t*>(xcb_get_property_value(reply));
-    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-  }
-  free(reply);
-  return values;
 }
 
 uint32_t Look::FindByTitle(const std::string& title) {
@@ -387,27 +451,31 @@ bool Look::WaitUntilGone(uint32_t window, double timeoutSeconds) {
   return false;
 }
 
+// What a tool of the desktop's own (xdotool, xprop) prints about it: the
+// window manager's view, asked without the backend's code under test.
+std::string Look::Tool(const std::vector<std::string>& argv) {
+  RunOptions options;
+  options.workDir = "/";
+  options.timeoutSeconds = 10;
+  RunResult run = RunProgram(display_, argv, options);
+  return run.exitCode == 0 ? run.out : "";
+}
+
 uint32_t Look::ActiveWindow() {
-  std::vector<uint32_t> active = Cardinals(screen_->root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-  if (!active.empty()) return active[0];
-  xcb_get_input_focus_reply_t* focus =
-      xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
-  uint32_t window = focus != nullptr ? focus->focus : 0;
-  free(focus);
-  return window;
+  std::string id = Tool({"xdotool", "getactivewindow"});
+  if (id.empty()) id = Tool({"xdotool", "getwindowfocus", "-f"});
+  return id.empty() ? 0 : static_cast<uint32_t>(std::stoul(id));
 }
 
 bool Look::IsIconic(uint32_t window) {
-  std::vector<uint32_t> state = Cardinals(window, "WM_STATE", Atom("WM_STATE"));
-  return !state.empty() && state[0] == 3;
+  return Tool({"xprop", "-id", std::to_string(window), "WM_STATE"}).find("window state: Iconic") !=
+         std::string::npos;
 }
 
 bool Look::IsMaximized(uint32_t window) {
-  std::vector<uint32_t> states = Cardinals(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
-  auto has = [&](const char* name) {
-    return std::find(states.begin(), states.end(), Atom(name)) != states.end();
-  };
-  return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+  const std::string states = Tool({"xprop", "-id", std::to_string(window), "_NET_WM_STATE"});
+  return states.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+         states.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
 }
 
 bool Look::IsViewable(uint32_t window) {
@@ -418,52 +486,73 @@ bool Look::IsViewable(uint32_t window) {
   return viewable;
 }
 
+bool Look::HasWm() {
+  return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+         std::string::npos;
+}
+
+// Once the window is iconic, the window manager's frame of it goes when its
+// way to the task bar is over.
 bool Look::Minimize(uint32_t window) {
-  xcb_client_message_event_t event = {};
-  event.response_type = XCB_CLIENT_MESSAGE;
-  event.format = 32;
-  event.window = window;
-  event.type = Atom("WM_CHANGE_STATE");
-  event.data.data32[0] = 3;  // IconicState
-  xcb_send_event(connection_, 0, screen_->root,
-                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&event));
-  xcb_flush(connection_);
+  const uint32_t frame = TopLevelOf(window);
+  if (frame == 0) return false;
+  Tool({"xdotool", "windowminimize", std::to_string(window)});
   for (int i = 0; i < 250; ++i) {
-    if (IsIconic(window) && !IsViewable(window)) {
-      usleep(300000);  // the window manager's own way to the task bar
-      return true;
-    }
+    if (IsIconic(window) && !IsViewable(window) && !IsViewable(frame)) return true;
     usleep(20000);
   }
   return false;
 }
 
+// Active, and its frame the top of the stacking order: the screen shows it.
 bool Look::Activate(uint32_t window) {
-  if (!Cardinals(screen_->root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty()) {
-    xcb_client_message_event_t event = {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = Atom("_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = 2;
-    xcb_send_event(connection_, 0, screen_->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
+  const std::string id = std::to_string(window);
+  if (HasWm()) {
+    Tool({"xdotool", "windowactivate", id});
   } else {
-    uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    Tool({"xdotool", "windowraise", id});
+    Tool({"xdotool", "windowfocus", id});
   }
-  xcb_flush(connection_);
   for (int i = 0; i < 250; ++i) {
-    if (ActiveWindow() == window) {
-      usleep(100000);
-      return true;
-    }
+    if (ActiveWindow() == window && IsOnTop(window)) return true;
     usleep(20000);
   }
   return false;
+}
+
+uint32_t Look::TopLevelOf(uint32_t window) {
+  for (int depth = 0; depth < 16; ++depth) {
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+    if (tree == nullptr) return 0;
+    xcb_window_t parent = tree->parent;
+    free(tree);
+    if (parent == screen_->root) return window;
+    window = parent;
+  }
+  return window;
+}
+
+// No window that is shown above its frame covers any of it (a window
+// manager keeps windows of its own above, off the screen).
+bool Look::IsOnTop(uint32_t window) {
+  const uint32_t frame = TopLevelOf(window);
+  Box own;
+  if (frame == 0 || !TopRect(frame, own)) return false;
+  xcb_query_tree_reply_t* tree =
+      xcb_query_tree_reply(connection_, xcb_query_tree(connection_, screen_->root), nullptr);
+  if (tree == nullptr) return false;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  bool covered = false;
+  int at = xcb_query_tree_children_length(tree) - 1;
+  for (; at >= 0 && children[at] != frame && !covered; --at) {
+    Box other;
+    covered = IsViewable(children[at]) && TopRect(children[at], other) &&
+              other.x < own.x + own.w && own.x < other.x + other.w &&
+              other.y < own.y + own.h && own.y < other.y + other.h;
+  }
+  free(tree);
+  return !covered && at >= 0;
 }
 
 bool Look::FocusFollowsPointerAt(int x, int y) {
@@ -479,15 +568,8 @@ bool Look::FocusFollowsPointerAt(int x, int y) {
 }
 
 bool Look::TopRect(uint32_t window, Box& box) {
-  for (int depth = 0; depth < 16; ++depth) {
-    xcb_query_tree_reply_t* tree =
-        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
-    if (tree == nullptr) return false;
-    xcb_window_t parent = tree->parent;
-    free(tree);
-    if (parent == screen_->root) break;
-    window = parent;
-  }
+  window = TopLevelOf(window);
+  if (window == 0) return false;
   xcb_get_geometry_reply_t* geometry =
       xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
   if (geometry == nullptr) return false;

@@ -32,6 +32,11 @@ enum class Desk {
   kNoShm,      // 640x480x24, no window manager, no MIT-SHM (as a remote display)
 };
 const char* DeskName(Desk desk);
+bool DeskFromName(const std::string& name, Desk& desk);
+// A CTest fixture's part: "start" starts the desk's server (and window
+// manager) and leaves it running for the tests that follow, which find it
+// through DisplayOf; "stop" ends it. The exit code for the fixture.
+int RunSession(Desk desk, const std::string& command);
 std::string DisplayOf(Desk desk);  // ":N"; empty when the server did not start
 // Ends the desk's server (and window manager) now; DisplayOf starts a new one.
 void StopDesk(Desk desk);
@@ -53,6 +58,9 @@ struct RunOptions {
 // Runs the native pixnab on the display ("" runs it with DISPLAY unset).
 RunResult RunPixnab(const std::string& display, const std::vector<std::string>& args,
                     const RunOptions& options = {});
+// Runs a program (argv[0] looked up in PATH) on the display to its end.
+RunResult RunProgram(const std::string& display, const std::vector<std::string>& argv,
+                     const RunOptions& options = {});
 
 // A program beside the test, its standard output read line by line.
 class Process {
@@ -94,14 +102,18 @@ class Look {
   uint32_t FindByTitle(const std::string& title);
   uint32_t WaitForTitle(const std::string& title, double timeoutSeconds = 10);
   bool WaitUntilGone(uint32_t window, double timeoutSeconds = 10);
-  uint32_t ActiveWindow();  // _NET_ACTIVE_WINDOW, else the focus window
+  // The window manager's state as xdotool and xprop read it: the active
+  // window (else the focus window), iconic (WM_STATE), maximised both ways.
+  uint32_t ActiveWindow();
   bool IsIconic(uint32_t window);
   bool IsMaximized(uint32_t window);
   bool IsViewable(uint32_t window);
-  // Asks the window manager (ICCCM) to minimise the window, and waits.
+  // Asks the window manager to minimise the window (xdotool), and waits
+  // until it is iconic and its frame is gone from the screen.
   bool Minimize(uint32_t window);
-  // Gives the window the focus and puts it on top: through the window
-  // manager where there is one, else directly.
+  // Gives the window the focus and puts it on top (xdotool: through the
+  // window manager where there is one, else directly), and waits until it
+  // is active and at the top of the stacking order.
   bool Activate(uint32_t window);
   // The outer rectangle of the root's child that holds the window (the
   // window manager's frame, or the window itself), border included.
@@ -115,8 +127,12 @@ class Look {
   int Depth();
 
  private:
-  xcb_atom_t Atom(const char* name);
-  std::vector<uint32_t> Cardinals(uint32_t window, const char* property, xcb_atom_t type);
+  std::string Tool(const std::vector<std::string>& argv);
+  bool HasWm();
+  // The root's child that holds the window (its frame, or itself); 0 when gone.
+  uint32_t TopLevelOf(uint32_t window);
+  bool IsOnTop(uint32_t window);
+  std::string display_;
   xcb_connection_t* connection_ = nullptr;
   xcb_screen_t* screen_ = nullptr;
 };
