@@ -183,4 +183,25 @@ TEST_F(FileCallsTest, ReplacingKeepsWhatTheFileWas) {
   EXPECT_FALSE(support::FileExists(At("new")));
 }
 
+// A file open for writing says what it is alike on both: a disk file, its
+// size, one name, and an index that tells it from another file.
+TEST_F(FileCallsTest, AnOpenFileSaysWhatItIs) {
+  HANDLE first = Create(At("first"), CREATE_NEW);
+  HANDLE second = Create(At("second"), CREATE_NEW);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(WriteFails(first));
+  EXPECT_EQ(GetFileType(first), static_cast<DWORD>(FILE_TYPE_DISK));
+  BY_HANDLE_FILE_INFORMATION info, other;
+  ASSERT_EQ(GetFileInformationByHandle(first, &info), TRUE);
+  ASSERT_EQ(GetFileInformationByHandle(second, &other), TRUE);
+  EXPECT_EQ(info.nFileSizeLow, 3u);
+  EXPECT_EQ(info.nFileSizeHigh, 0u);
+  EXPECT_EQ(info.nNumberOfLinks, 1u);
+  EXPECT_EQ(info.dwVolumeSerialNumber, other.dwVolumeSerialNumber);
+  EXPECT_NE(info.nFileIndexLow, other.nFileIndexLow);
+  CloseHandle(first);
+  CloseHandle(second);
+}
+
 }  // namespace

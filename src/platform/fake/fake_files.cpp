@@ -30,6 +30,7 @@
 
 #include "fake_state.h"
 #include "platform/host/host_errors.h"
+#include "platform/host/host_files.h"
 
 namespace fake {
 
@@ -330,10 +331,8 @@ DWORD WINAPI GetFileType(HANDLE hFile) {
   if (file == nullptr || fstat(file->fd, &info) != 0) {
     return Fail(ERROR_INVALID_HANDLE, FILE_TYPE_UNKNOWN);
   }
-  if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return FILE_TYPE_DISK;
-  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
-  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
-  return Fail(0, FILE_TYPE_UNKNOWN);
+  const DWORD type = host::FileTypeOf(info.st_mode);
+  return type != FILE_TYPE_UNKNOWN ? type : Fail(0, FILE_TYPE_UNKNOWN);
 }
 
 BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
@@ -343,15 +342,7 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
   struct stat info;
   if (file == nullptr || fstat(file->fd, &info) != 0) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (lpFileInformation == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  *lpFileInformation = BY_HANDLE_FILE_INFORMATION{};
-  lpFileInformation->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
-  lpFileInformation->dwVolumeSerialNumber = static_cast<DWORD>(info.st_dev);
-  const uint64_t size = static_cast<uint64_t>(info.st_size);
-  lpFileInformation->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-  lpFileInformation->nFileSizeLow = static_cast<DWORD>(size);
-  lpFileInformation->nNumberOfLinks = static_cast<DWORD>(info.st_nlink);
-  lpFileInformation->nFileIndexHigh = static_cast<DWORD>(static_cast<uint64_t>(info.st_ino) >> 32);
-  lpFileInformation->nFileIndexLow = static_cast<DWORD>(info.st_ino);
+  host::FileInformationOf(info, *lpFileInformation);
   return TRUE;
 }
 

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "../host/host_errors.h"
+#include "../host/host_files.h"
 #include "../platform.h"
 
 namespace {
@@ -170,11 +171,9 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 DWORD WINAPI GetFileType(HANDLE hFile) {
   struct stat info;
   if (fstat(Descriptor(hFile), &info) != 0) return Failed(FILE_TYPE_UNKNOWN);
-  if (S_ISREG(info.st_mode)) return FILE_TYPE_DISK;
-  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
-  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
-  g_lastError = 0;
-  return FILE_TYPE_UNKNOWN;
+  const DWORD type = host::FileTypeOf(info.st_mode);
+  if (type == FILE_TYPE_UNKNOWN) g_lastError = 0;
+  return type;
 }
 
 BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
@@ -185,16 +184,7 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
     return Failed(FALSE);
   }
   if (fstat(Descriptor(hFile), &info) != 0) return Failed(FALSE);
-  *lpFileInformation = BY_HANDLE_FILE_INFORMATION{};
-  lpFileInformation->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
-  lpFileInformation->dwVolumeSerialNumber = static_cast<DWORD>(info.st_dev);
-  const uint64_t size = static_cast<uint64_t>(info.st_size);
-  lpFileInformation->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-  lpFileInformation->nFileSizeLow = static_cast<DWORD>(size);
-  lpFileInformation->nNumberOfLinks = static_cast<DWORD>(info.st_nlink);
-  const uint64_t index = static_cast<uint64_t>(info.st_ino);
-  lpFileInformation->nFileIndexHigh = static_cast<DWORD>(index >> 32);
-  lpFileInformation->nFileIndexLow = static_cast<DWORD>(index);
+  host::FileInformationOf(info, *lpFileInformation);
   return TRUE;
 }
 
