@@ -92,6 +92,7 @@ void ApplyCoordinates(const RunSettings& settings, RECT& rect) {
 struct Cycles {
   size_t numberPosition = 0;  // where numbered names put "_" and the number
   DWORD reportedFailure = 0;  // the write failure said last; 0 once a picture is written
+  char display[64] = "";      // the display's name, for the notice that it went
 };
 
 // A picture that could not be written is said once, on standard error, and
@@ -115,7 +116,9 @@ bool TakePicture(RunSettings& settings, Cycles& cycles) {
   ActivationResult activation = ActivateWindow(settings.targetWindow, settings.maximize);
   RECT rect = {0, 0, 0, 0};
   if (!QueryWindowRect(settings.targetWindow, rect)) {
+    bool lost = DisplayLost();
     PrintMessage(kWindowGone);
+    if (lost) PrintNotice(Notice::kLostDisplay, cycles.display);
     return false;
   }
   NoticeActivation(settings.targetWindow, activation);
@@ -147,6 +150,7 @@ bool SettleOutputName(RunSettings& settings) {
 void CaptureRun(char** argv, RunSettings& settings) {
   if (!SettleOutputName(settings) || !ResolveTarget(argv, settings)) return;
   Cycles cycles;
+  ReadDisplayName(cycles.display, sizeof cycles.display);
   // Numbered names put "_" and the number where the extension began.
   cycles.numberPosition = static_cast<size_t>(ExtensionOf(settings.outputName) -
                                               settings.outputName);

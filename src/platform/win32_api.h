@@ -81,6 +81,7 @@
   X(void, ExitProcess, (UINT uExitCode))                                       \
   /* kernel32: why a call failed, in the system's words */                     \
   X(DWORD, GetLastError, (void))                                               \
+  X(DWORD, GetEnvironmentVariableA, (LPCSTR lpName, LPSTR lpBuffer, DWORD nSize)) \
   X(DWORD, FormatMessageA,                                                     \
     (DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,   \
      LPSTR lpBuffer, DWORD nSize, va_list * Arguments))
@@ -157,5 +158,6 @@
   X(DWORD, ERROR_FILENAME_EXCED_RANGE, 206)                                    \
   X(DWORD, ERROR_MR_MID_NOT_FOUND, 317)                                        \
   X(DWORD, ERROR_UNABLE_TO_REMOVE_REPLACED, 1175)                              \
+  X(DWORD, ERROR_CONNECTION_ABORTED, 1236)                                     \
   X(DWORD, FORMAT_MESSAGE_IGNORE_INSERTS, 0x00000200)                          \
   X(DWORD, FORMAT_MESSAGE_FROM_SYSTEM, 0x00001000)

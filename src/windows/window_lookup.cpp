@@ -244,6 +244,13 @@ ActivationResult ActivateWindow(HWND window, bool maximize) {
   return inFront ? ActivationResult::kInFront : ActivationResult::kNotInFront;
 }
 
+void ReadDisplayName(char* name, DWORD size) {
+  DWORD length = GetEnvironmentVariableA("DISPLAY", name, size);
+  if (length == 0 || length >= size) name[0] = '\0';
+}
+
+bool DisplayLost() { return GetLastError() == ERROR_CONNECTION_ABORTED; }
+
 // The whole desktop is every monitor; the desktop window's own rectangle is
 // the primary monitor only, and stands in when the system can't tell.
 bool QueryWindowRect(HWND window, RECT& rect) {

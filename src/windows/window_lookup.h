@@ -58,6 +58,12 @@ enum class ActivationResult {
 // most) until it is in front, has stopped moving and has painted. The
 // desktop (or the null handle) changes no window and only pauses.
 ActivationResult ActivateWindow(HWND window, bool maximize);
+// The name of the display the windows are on, as $DISPLAY gives it ("" when
+// unset, as on Windows); size includes the NUL.
+void ReadDisplayName(char* name, DWORD size);
+// Right after a rectangle read failed: whether it failed because the
+// connection to the display broke rather than because the window went.
+bool DisplayLost();
 // Reads the window's rectangle. The desktop's (also for the null handle) is
 // the virtual screen: every monitor, with (0,0) the primary monitor's
 // top-left corner. False when the rectangle could not be read (the window

@@ -767,6 +767,13 @@ std::vector<FailureCase> FailureInjectionTest::Cases() {
          DeleteFileA((folder + "/none").c_str());
          return GetLastError() == 0;
        }},
+      {"GetEnvironmentVariableA",
+       [] {
+         fake::SetEnvironment("DISPLAY", ":7");
+         char value[8] = "kept";
+         return GetEnvironmentVariableA("DISPLAY", value, sizeof value) == 0 &&
+                strcmp(value, "kept") == 0;
+       }},
       {"FormatMessageA",
        [] {
          char text[128] = "kept";

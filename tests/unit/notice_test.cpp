@@ -23,18 +23,15 @@ struct WholeRun {
 };
 
 // The whole program; a timer run is stopped, as by Ctrl+C, at its
-// `pauses`-th pause.
+// `pauses`-th pause (0: it ends by itself).
 WholeRun RunWhole(const std::vector<std::string>& arguments, int pauses) {
   test::Args args(arguments);
   WholeRun run;
   run.errors = test::ErrorOutput([&] {
     run.out = test::Output([&] {
-      if (pauses == 0) {
-        EXPECT_EQ(RunPixnab(args.argc(), args.argv()), 0);
-      } else {
-        EXPECT_TRUE(fake::RunUntilInterrupted([&] { RunPixnab(args.argc(), args.argv()); },
-                                              pauses));
-      }
+      // A run that ends by itself is never stopped.
+      fake::RunUntilInterrupted([&] { EXPECT_EQ(RunPixnab(args.argc(), args.argv()), 0); },
+                                pauses != 0 ? pauses : 1000000);
     });
   });
   run.files = test::ListFolder();
@@ -52,6 +49,21 @@ HWND EditorBehindConsole() {
 void HidesWhenBroughtUp(int showCommand) {
   HWND editor = EditorBehindConsole();
   fake::OnCall("Sleep", [editor, showCommand](int) { ShowWindow(editor, showCommand); });
+}
+
+// In a timer run on display :7, the editor goes away, or the display's
+// connection breaks, at the fifth pause.
+void GoesAwayInATimerRun(bool display) {
+  fake::SetEnvironment("DISPLAY", ":7");
+  HWND editor = EditorBehindConsole();
+  fake::OnCall("Sleep", [editor, display](int call) {
+    if (call != 5) return;
+    if (display) {
+      fake::LoseDisplay();
+    } else {
+      fake::RemoveWindow(editor);
+    }
+  });
 }
 
 TEST_F(NoticeTest, EachFallbackSaysSoOnceOnStandardError) {
@@ -100,6 +112,11 @@ TEST_F(NoticeTest, EachFallbackSaysSoOnceOnStandardError) {
        "pixnab: 'Report?[31m?? - Editor' did not come to the front; the picture shows what "
        "covers it\n",
        {"screen.bmp"}},
+      {"a display whose connection broke", [] { GoesAwayInATimerRun(true); },
+       {"-t", "1", "editor"}, 0, std::string(kTimerLine) + "\nWindow no longer exists...\n",
+       "pixnab: lost the connection to display ':7'\n", {"screen_0001.bmp", "screen_0002.bmp"}},
+      {"a window that went away", [] { GoesAwayInATimerRun(false); }, {"-t", "1", "editor"}, 0,
+       std::string(kTimerLine) + "\nWindow no longer exists...\n", "", {"screen_0001.bmp", "screen_0002.bmp"}},
       {"an editor that comes to the front", [] { EditorBehindConsole(); }, {"editor"}, 0, "", "",
        {"screen.bmp"}},
       {"an inverted area", [] {}, {"30", "40", "10", "20"}, 0, "Error 1 ...Error 2 ...",

@@ -151,6 +151,7 @@ TEST(DisplayGone, EndsTheRunLikeAVanishedWindow) {
   std::string line, rest;
   while (run.ReadLine(line, 5)) rest += line + "\n";
   EXPECT_EQ(rest, "\nWindow no longer exists...\n");
+  EXPECT_EQ(run.ReadErrors(5), "pixnab: lost the connection to display '" + display + "'\n");
   EXPECT_EQ(run.Wait(5), 0);
   std::vector<std::string> names = FilesIn(WorkDir());
   EXPECT_EQ(names, std::vector<std::string>{"gone_0001.bmp"});

@@ -321,12 +321,14 @@ RunResult RunProgram(const std::string& display, const std::vector<std::string>&
 bool Process::Start(const std::vector<std::string>& argv, const std::string& display,
                     const std::string& workDir, const std::vector<int>& closed) {
   Stop();
-  int out[2], in[2];
-  if (pipe(out) != 0 || pipe(in) != 0) return false;
-  pid_ = Spawn(argv, display, workDir, in[0], out[1], -1, closed);
+  int out[2], in[2], err[2];
+  if (pipe(out) != 0 || pipe(in) != 0 || pipe(err) != 0) return false;
+  pid_ = Spawn(argv, display, workDir, in[0], out[1], err[1], closed);
   close(out[1]);
   close(in[0]);
+  close(err[1]);
   out_ = out[0];
+  err_ = err[0];
   in_ = in[1];
   buffered_.clear();
   return pid_ > 0;
@@ -356,6 +358,25 @@ bool Process::ReadLine(std::string& line, double timeoutSeconds) {
   }
 }
 
+std::string Process::ReadErrors(double timeoutSeconds) {
+  std::string errors;
+  double deadline = Now() + timeoutSeconds;
+  while (err_ >= 0) {
+    int timeout = static_cast<int>((deadline - Now()) * 1000);
+    pollfd fd = {err_, POLLIN, 0};
+    if (timeout <= 0 || poll(&fd, 1, timeout) <= 0) break;
+    char buffer[4096];
+    ssize_t n = read(err_, buffer, sizeof buffer);
+    if (n <= 0) {
+      close(err_);
+      err_ = -1;
+      break;
+    }
+    errors.append(buffer, static_cast<size_t>(n));
+  }
+  return errors;
+}
+
 void Process::Signal(int signal) {
   if (pid_ > 0) kill(pid_, signal);
 }
@@ -377,7 +398,8 @@ int Process::Wait(double timeoutSeconds, int* signal) {
   pid_ = -1;
   if (out_ >= 0) close(out_);
   if (in_ >= 0) close(in_);
-  out_ = in_ = -1;
+  if (err_ >= 0) close(err_);
+  out_ = in_ = err_ = -1;
   if (signal != nullptr) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return !timedOut && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -73,6 +73,9 @@ class Process {
   bool Start(const std::vector<std::string>& argv, const std::string& display,
              const std::string& workDir, const std::vector<int>& closed = {});
   bool ReadLine(std::string& line, double timeoutSeconds);
+  // Standard error, up to its end (the program's), or what came within
+  // timeoutSeconds; before Wait, which closes it.
+  std::string ReadErrors(double timeoutSeconds);
   void Signal(int signal);
   // The exit code, or -1 after a signal or the time-out (then it is killed).
   int Wait(double timeoutSeconds, int* signal = nullptr);
@@ -82,6 +85,7 @@ class Process {
  private:
   pid_t pid_ = -1;
   int out_ = -1;
+  int err_ = -1;
   int in_ = -1;
   std::string buffered_;
 };

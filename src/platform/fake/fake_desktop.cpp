@@ -32,6 +32,7 @@
 //   MoveFileExA <from> <to> <flags>     DeleteFileA <name>
 //   SetConsoleCtrlHandler <handler or (null)> <add>
 //   ExitProcess <code>                  GetLastError
+//   GetEnvironmentVariableA <name> <size>
 //   FormatMessageA <flags> <message id> <language> <size>
 #include <csetjmp>
 #include <cstdio>
@@ -344,6 +345,28 @@ DWORD WINAPI GetTickCount(void) {
 UINT WINAPI GetACP(void) {
   if (fake::detail::Call("GetACP")) return 0;
   return S().codePage;
+}
+
+namespace fake {
+
+void SetEnvironment(const std::string& name, const std::string& value) {
+  S().environment[name] = value;
+}
+
+void LoseDisplay() { S().displayLost = true; }
+
+}  // namespace fake
+
+// The length without the NUL when it fits, else the size it needs; 0 with
+// ERROR_ENVVAR_NOT_FOUND's stand-in, ERROR_GEN_FAILURE, for none.
+DWORD WINAPI GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize) {
+  if (fake::detail::Call("GetEnvironmentVariableA", lpName, nSize)) return 0;
+  auto found = S().environment.find(lpName);
+  if (found == S().environment.end()) return fake::detail::Fail(ERROR_GEN_FAILURE, DWORD{0});
+  const std::string& value = found->second;
+  if (lpBuffer == nullptr || value.size() >= nSize) return static_cast<DWORD>(value.size() + 1);
+  memcpy(lpBuffer, value.c_str(), value.size() + 1);
+  return static_cast<DWORD>(value.size());
 }
 
 UINT WINAPI GetConsoleOutputCP(void) {

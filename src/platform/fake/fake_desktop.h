@@ -115,6 +115,14 @@ void SetCodePage(UINT codePage);
 void SetConsoleCodePage(UINT codePage);
 UINT ConsoleCodePage();
 
+// ---- Environment -----------------------------------------------------------
+
+// What GetEnvironmentVariableA gives for name; none is set after Reset.
+void SetEnvironment(const std::string& name, const std::string& value);
+// The connection to the display breaks, as when a native program's X server
+// goes away: every GetWindowRect fails with ERROR_CONNECTION_ABORTED.
+void LoseDisplay();
+
 // ---- Display ---------------------------------------------------------------
 
 // Sets the display's size and depth (1, 4, 8, 16, 24 or 32 bits per pixel)

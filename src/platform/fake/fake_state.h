@@ -95,6 +95,11 @@ struct State {
   std::vector<DWORD> titleTimeouts;
   uint32_t clock = 0;
 
+  // The environment (GetEnvironmentVariableA), and a display connection
+  // that has gone: GetWindowRect fails from then on.
+  std::map<std::string, std::string> environment;
+  bool displayLost = false;
+
   // Code pages.
   UINT codePage = 65001;
   UINT consoleCodePage = 850;

@@ -349,6 +349,7 @@ LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
 
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
   if (Call("GetWindowRect", hWnd)) return FALSE;
+  if (S().displayLost) return fake::detail::Fail(ERROR_CONNECTION_ABORTED, FALSE);
   const Window* window = fake::WindowModel(hWnd);
   if (window == nullptr || lpRect == nullptr) return FALSE;
   *lpRect = fake::ReportedRect(*window);

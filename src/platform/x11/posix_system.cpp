@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -31,6 +32,7 @@
 #include "../host/host_errors.h"
 #include "../host/host_files.h"
 #include "../platform.h"
+#include "x11_display.h"
 
 namespace {
 
@@ -298,6 +300,23 @@ BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
 void WINAPI ExitProcess(UINT uExitCode) { _exit(static_cast<int>(uExitCode)); }
 
 DWORD WINAPI GetLastError(void) { return g_lastError; }
+
+void x11::SetLastFailure(DWORD code) {
+  g_lastErrno = 0;
+  g_lastError = code;
+}
+
+DWORD WINAPI GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize) {
+  const char* value = lpName != nullptr ? getenv(lpName) : nullptr;
+  if (value == nullptr) {
+    errno = ENOENT;
+    return Failed(DWORD{0});
+  }
+  size_t length = strlen(value);
+  if (lpBuffer == nullptr || length >= nSize) return static_cast<DWORD>(length + 1);
+  memcpy(lpBuffer, value, length + 1);
+  return static_cast<DWORD>(length);
+}
 
 // errno's own text: of the last failure when asked for its code, else of
 // the errno that stands for the code.

@@ -50,6 +50,8 @@ struct Display {
 Display& DisplayOrExit();
 // False, and the display marked lost, once the connection has broken.
 bool Alive();
+// Sets what GetLastError gives (posix_system.cpp keeps it).
+void SetLastFailure(DWORD code);
 
 inline xcb_window_t Xid(HWND window) {
   return static_cast<xcb_window_t>(reinterpret_cast<uintptr_t>(window));

@@ -236,12 +236,14 @@ bool ReadTitle(xcb_window_t window, std::string& title) {
 }  // namespace x11
 
 using x11::ActiveWindow;
+using x11::Alive;
 using x11::DisplayOrExit;
 using x11::Exists;
 using x11::FrameRect;
 using x11::g_walk;
 using x11::Handle;
 using x11::HasNetState;
+using x11::SetLastFailure;
 using x11::IsIconic;
 using x11::IsMaximized;
 using x11::kMinimizedRect;
@@ -312,6 +314,11 @@ LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
 }
 
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  // A server gone away is told apart from a window gone away.
+  if (!Alive()) {
+    SetLastFailure(ERROR_CONNECTION_ABORTED);
+    return FALSE;
+  }
   xcb_window_t window = Xid(hWnd);
   if (lpRect == nullptr || !Exists(window)) return FALSE;
   if (window != DisplayOrExit().root && IsIconic(window)) {
