@@ -102,6 +102,19 @@ inline bool IsMessage(const std::string& out, Printed& printed) {
   return false;
 }
 
+// A title's row up to its line's end: text only, no control character (a
+// title's own are shown as '?'), so that a row is always one line.
+inline bool TakeTitleRow(const std::string& out, size_t& at) {
+  size_t end = out.find('\n', at);
+  if (end == std::string::npos) return false;
+  for (size_t n = at; n < end; ++n) {
+    const unsigned char byte = static_cast<unsigned char>(out[n]);
+    if (byte < 0x20 || byte == 0x7F) return false;
+  }
+  at = end + 1;
+  return true;
+}
+
 // The window list: heading, one line per window, footer.
 inline bool IsList(const std::string& out) {
   size_t at = 0;
@@ -115,7 +128,7 @@ inline bool IsList(const std::string& out) {
   }
   const std::string footer = "\n(*) screenshot is only possible with WinID\n";
   while (out.compare(at, std::string::npos, footer) != 0) {
-    if (!TakeNumber(out, at) || !Take(out, at, "\t") || !TakeLineEndingIn(out, at, "")) {
+    if (!TakeNumber(out, at) || !Take(out, at, "\t") || !TakeTitleRow(out, at)) {
       return false;
     }
   }

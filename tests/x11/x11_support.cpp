@@ -170,7 +170,10 @@ bool StartServer(Desk desk, Server& server) {
   server.xvfb = xvfb.pid;
   server.display = xvfb.display;
   const std::string& display = server.display;
-  if (desk == Desk::kBare || desk == Desk::kSpare || desk == Desk::kNoShm) return true;
+  if (desk == Desk::kBare || desk == Desk::kSpare || desk == Desk::kNoShm ||
+      desk == Desk::kHostile) {
+    return true;
+  }
   std::string wmLog = StateDir() + "/openbox-" + DeskName(desk) + ".log";
   int wmFd = open(wmLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   server.wm = Spawn({"openbox", "--sm-disable"}, display, "", -1, wmFd, wmFd);
@@ -190,6 +193,7 @@ const char* DeskName(Desk desk) {
     case Desk::kDepth8: return "depth8";
     case Desk::kSpare: return "spare";
     case Desk::kNoShm: return "noshm";
+    case Desk::kHostile: return "hostile";
   }
   return "?";
 }

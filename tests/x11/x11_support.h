@@ -30,6 +30,8 @@ enum class Desk {
   kDepth8,     // 800x600x8 (a colour map) with openbox
   kSpare,      // 640x480x24, no window manager: for a test that ends it
   kNoShm,      // 640x480x24, no window manager, no MIT-SHM (as a remote display)
+  kHostile,    // 1024x768x24, no window manager: for the hostile client, which sets the root's
+               // properties
 };
 const char* DeskName(Desk desk);
 bool DeskFromName(const std::string& name, Desk& desk);

@@ -60,6 +60,21 @@ bool IsDirectBgrx(const PixelFormat& format) {
 
 }  // namespace
 
+bool HasUsableMasks(const PixelFormat& format) {
+  if (format.bitsPerPixel <= 0 || format.bitsPerPixel > 32) return false;
+  const uint64_t pixel = (uint64_t{1} << format.bitsPerPixel) - 1;
+  uint32_t all = 0;
+  for (uint32_t mask : format.masks) {
+    // One run of bits: adding its lowest bit carries through all of them.
+    const uint64_t run = uint64_t{mask} + (mask & (~mask + 1));
+    if (mask == 0 || (mask & all) != 0 || (mask & ~pixel) != 0 || (run & uint64_t{mask}) != 0) {
+      return false;
+    }
+    all |= mask;
+  }
+  return true;
+}
+
 void ConvertRow(const PixelFormat& format, const uint8_t* source, uint8_t* target, int width,
                 int targetBytes) {
   if (format.indexed) {

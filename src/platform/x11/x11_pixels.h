@@ -17,6 +17,11 @@ struct PixelFormat {
   uint32_t palette[256] = {};
 };
 
+// Whether a true-colour format's masks describe three colours: each mask
+// one run of bits within the pixel, none empty, no two sharing a bit. A
+// server may claim any masks; the conversion relies on these.
+bool HasUsableMasks(const PixelFormat& format);
+
 // One row of width pixels into one DIB row of targetBytes a pixel: 3 or 4
 // (blue, green, red[, 0]), or 1 for the indices of an indexed format as
 // they are.

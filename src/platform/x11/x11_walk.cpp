@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "x11_text.h"
@@ -17,8 +18,19 @@ constexpr uint32_t kIconicState = 3;
 // Where Windows parks a minimised window, and its size there.
 constexpr RECT kMinimizedRect = {-32000, -32000, -31840, -31972};
 
-// The top-level windows of the last walk, highest first.
+// The top-level windows of the last walk, highest first, each once, and the
+// place in it of the window the walk handed out last.
 std::vector<xcb_window_t> g_walk;
+size_t g_at = 0;
+
+// The title bytes the program keeps (254), in whole 32-bit units: any
+// client may set a title of megabytes, and a walk reads every title.
+constexpr uint32_t kTitleBytes = 256;
+
+// X coordinates and sizes are 16-bit: whatever a client claims beyond
+// that is no place on any screen.
+constexpr int64_t kMinCoordinate = -32768;
+constexpr int64_t kMaxCoordinate = 32767;
 
 xcb_atom_t A(Atom atom) { return DisplayOrExit().atoms[atom]; }
 
@@ -122,16 +134,47 @@ xcb_window_t TopOf(xcb_window_t window) {
   return XCB_WINDOW_NONE;
 }
 
+// Each window once, at its highest place: any client may set the root's
+// list, duplicates and all.
+std::vector<xcb_window_t> OnceEach(std::vector<xcb_window_t> windows) {
+  std::unordered_set<xcb_window_t> seen;
+  seen.reserve(windows.size());
+  size_t kept = 0;
+  for (xcb_window_t window : windows) {
+    if (seen.insert(window).second) windows[kept++] = window;
+  }
+  windows.resize(kept);
+  return windows;
+}
+
+// Only the entries that are windows, asked about all at once: one round
+// trip for the whole list instead of one an entry.
+std::vector<xcb_window_t> ExistingOnly(std::vector<xcb_window_t> windows) {
+  xcb_connection_t* c = DisplayOrExit().connection;
+  std::vector<xcb_get_window_attributes_cookie_t> cookies;
+  cookies.reserve(windows.size());
+  for (xcb_window_t window : windows) cookies.push_back(xcb_get_window_attributes(c, window));
+  size_t kept = 0;
+  for (size_t n = 0; n < windows.size(); ++n) {
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, cookies[n], nullptr);
+    if (reply != nullptr) windows[kept++] = windows[n];
+    free(reply);
+  }
+  windows.resize(kept);
+  return windows;
+}
+
 std::vector<xcb_window_t> TopLevelWindows() {
   std::vector<uint32_t> stacking;
   if (WmSupports(kNetClientListStacking) &&
       ReadCardinals(DisplayOrExit().root, A(kNetClientListStacking), XCB_ATOM_WINDOW, stacking)) {
-    return std::vector<xcb_window_t>(stacking.rbegin(), stacking.rend());
+    return ExistingOnly(OnceEach(std::vector<xcb_window_t>(stacking.rbegin(), stacking.rend())));
   }
   std::vector<xcb_window_t> children = Children(DisplayOrExit().root);
   std::vector<xcb_window_t> windows;
   for (auto it = children.rbegin(); it != children.rend(); ++it) windows.push_back(ClientOf(*it));
-  return windows;
+  return OnceEach(std::move(windows));
 }
 
 bool Exists(xcb_window_t window, xcb_get_window_attributes_reply_t* out) {
@@ -170,17 +213,39 @@ bool Visible(xcb_window_t window) {
   return attributes.map_state != XCB_MAP_STATE_UNMAPPED || IsIconic(window);
 }
 
+namespace {
+
+bool InCoordinateRange(int64_t value) {
+  return value >= kMinCoordinate && value <= kMaxCoordinate;
+}
+
+// The window's rectangle widened by _NET_FRAME_EXTENTS (left, right, top,
+// bottom), worked out in 64 bits; false when the extents are not there or
+// would put the frame outside X's coordinate space.
+bool WithExtents(xcb_window_t window, RECT& rect) {
+  std::vector<uint32_t> extents;
+  if (!ReadCardinals(window, A(kNetFrameExtents), XCB_ATOM_CARDINAL, extents) ||
+      extents.size() < 4) {
+    return false;
+  }
+  const int64_t left = int64_t{rect.left} - extents[0];
+  const int64_t right = int64_t{rect.right} + extents[1];
+  const int64_t top = int64_t{rect.top} - extents[2];
+  const int64_t bottom = int64_t{rect.bottom} + extents[3];
+  if (!InCoordinateRange(left) || !InCoordinateRange(right) || !InCoordinateRange(top) ||
+      !InCoordinateRange(bottom)) {
+    return false;
+  }
+  rect = RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+              static_cast<LONG>(bottom)};
+  return true;
+}
+
+}  // namespace
+
 bool FrameRect(xcb_window_t window, RECT& rect) {
   if (!OuterRect(window, rect)) return false;
-  std::vector<uint32_t> extents;
-  if (ReadCardinals(window, A(kNetFrameExtents), XCB_ATOM_CARDINAL, extents) &&
-      extents.size() >= 4) {
-    rect.left -= static_cast<LONG>(extents[0]);
-    rect.right += static_cast<LONG>(extents[1]);
-    rect.top -= static_cast<LONG>(extents[2]);
-    rect.bottom += static_cast<LONG>(extents[3]);
-    return true;
-  }
+  if (WithExtents(window, rect)) return true;
   // A window manager that tells no extents: its frame is the child of the
   // root that holds the window.
   xcb_window_t top = TopOf(window);
@@ -208,14 +273,14 @@ namespace {
 // _NET_WM_NAME in UTF-8, else WM_NAME (STRING, COMPOUND_TEXT, or UTF-8 as
 // some programs set it), always as UTF-8; false for a window that is gone.
 bool ReadTitle(xcb_window_t window, std::string& title) {
-  if (ReadProperty(window, A(kNetWmName), A(kUtf8String), title)) return true;
+  if (ReadProperty(window, A(kNetWmName), A(kUtf8String), title, kTitleBytes)) return true;
   std::string bytes;
   if (!Exists(window)) return false;
-  xcb_get_property_reply_t* reply =
-      xcb_get_property_reply(DisplayOrExit().connection,
-                             xcb_get_property(DisplayOrExit().connection, 0, window,
-                                              XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 1024),
-                             nullptr);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      DisplayOrExit().connection,
+      xcb_get_property(DisplayOrExit().connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0,
+                       kTitleBytes / 4),
+      nullptr);
   title.clear();
   if (reply == nullptr) return true;
   const char* data = static_cast<const char*>(xcb_get_property_value(reply));
@@ -240,6 +305,7 @@ using x11::Alive;
 using x11::DisplayOrExit;
 using x11::Exists;
 using x11::FrameRect;
+using x11::g_at;
 using x11::g_walk;
 using x11::Handle;
 using x11::HasNetState;
@@ -266,20 +332,24 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
   if (uCmd == GW_CHILD) {
     if (window != DisplayOrExit().root) return nullptr;
     g_walk = TopLevelWindows();
+    g_at = 0;
     return g_walk.empty() ? nullptr : Handle(g_walk.front());
   }
-  if (uCmd == GW_HWNDFIRST || uCmd == GW_HWNDNEXT) {
+  if (uCmd != GW_HWNDFIRST && uCmd != GW_HWNDNEXT) return nullptr;
+  // The walk goes on from its place, one step a call: as many steps as the
+  // list has windows. A window asked about from elsewhere is looked up.
+  if (g_at >= g_walk.size() || g_walk[g_at] != window) {
     auto at = std::find(g_walk.begin(), g_walk.end(), window);
     if (at == g_walk.end()) {
       g_walk = TopLevelWindows();
       at = std::find(g_walk.begin(), g_walk.end(), window);
       if (at == g_walk.end()) return nullptr;
     }
-    if (uCmd == GW_HWNDFIRST) return Handle(g_walk.front());
-    ++at;
-    return at == g_walk.end() ? nullptr : Handle(*at);
+    g_at = static_cast<size_t>(at - g_walk.begin());
   }
-  return nullptr;
+  if (uCmd == GW_HWNDFIRST) g_at = 0;
+  else ++g_at;
+  return g_at < g_walk.size() ? Handle(g_walk[g_at]) : nullptr;
 }
 
 BOOL WINAPI IsWindowVisible(HWND hWnd) {

@@ -133,3 +133,39 @@ TEST(PixelChannels, EveryWidthSpansTheFullRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Masks a server may claim: only three separate runs of bits within the
+// pixel describe colours the conversion can widen; anything else (a
+// missing channel, a split or shared bit, a bit past the pixel) is refused,
+// and the capture then says "Error 1 ..." instead of dividing by nothing.
+TEST(PixelMasks, OnlyThreeSeparateRunsWithinThePixelAreUsable) {
+  struct MaskCase {
+    const char* name;
+    int bitsPerPixel;
+    uint32_t masks[3];
+    bool usable;
+  } cases[] = {
+      {"Depth24", 32, {0xFF0000, 0xFF00, 0xFF}, true},
+      {"Depth16", 16, {0xF800, 0x07E0, 0x001F}, true},
+      {"RedInTheLowByte", 32, {0xFF, 0xFF00, 0xFF0000}, true},
+      {"NoRed", 32, {0, 0xFF00, 0xFF}, false},
+      {"NoGreen", 32, {0xFF0000, 0, 0xFF}, false},
+      {"NoBlue", 16, {0xF800, 0x07E0, 0}, false},
+      {"NoColourAtAll", 32, {0, 0, 0}, false},
+      {"SplitRed", 32, {0xF0F000, 0x0F00, 0xFF}, false},
+      {"SharedBit", 32, {0xFF8000, 0xFF00, 0xFF}, false},
+      {"PastThePixel", 16, {0x1F0000, 0x07E0, 0x001F}, false},
+      {"NoPixel", 0, {0xFF0000, 0xFF00, 0xFF}, false},
+  };
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    x11::PixelFormat format;
+    format.bitsPerPixel = c.bitsPerPixel;
+    for (int i = 0; i < 3; ++i) format.masks[i] = c.masks[i];
+    EXPECT_EQ(x11::HasUsableMasks(format), c.usable);
+  }
+}
+
+}  // namespace
