@@ -3,16 +3,11 @@
 // window switches, the timer, and a run in a real console window.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
-#include "platform/host/win32_host.h"
 #include "support/e2e_cases.h"
 
 namespace e2e {
@@ -84,7 +79,7 @@ TEST(FolderNames, TheExtensionIsTheFileNames) {
     for (const cases::FolderNameCase& c : cases::FolderNameCases(separator)) {
       SCOPED_TRACE("pixnab" + Joined(c.args));
       std::string folder = WorkDir() + "/my.folder";
-      mkdir(folder.c_str(), 0755);
+      CreateDirectoryW(Wide(folder).c_str(), nullptr);
       EXPECT_EQ(Pixnab(c.args).text, "");
       EXPECT_EQ(ListFolder(folder), std::vector<std::string>{c.file});
       remove((folder + "/" + c.file).c_str());
@@ -222,7 +217,7 @@ TEST(List, FilteredListsMatchTheGoldenFiles) {
       WindowLayout("report.txt", {150, 20, 100, 60}, 0x202020),
       WindowLayout("Report - Editor", {280, 20, 100, 60}, 0x303030),
   })) << windows.error();
-  std::string golden = ReadFile(GoldenDir() + "/list_report.txt");
+  std::string golden = Golden("list_report.txt");
   std::string expected = WithIds(golden, {windows.Id(2), windows.Id(1), windows.Id(0)});
   EXPECT_EQ(Pixnab({"-l", "REPORT"}).text, expected);
   // The name may stand anywhere; the list ignores coordinates.
@@ -335,8 +330,9 @@ TEST(Info, ReportsAWindowsGeometry) {
   const ProbedWindow& framed = *probe.Find(windows.Id(1));
   EXPECT_EQ(Pixnab({"-i", Id(windows.Id(1))}).text,
             Report(framed.left, framed.top, framed.right - framed.left, framed.bottom - framed.top));
-  EXPECT_EQ(Pixnab({"-i"}).text, Report(0, 0, 1024, 768));
-  EXPECT_EQ(Pixnab({"-i", "NoSuchWindowAnywhere"}).text, Report(0, 0, 1024, 768));
+  const Box screen = VirtualScreen();
+  EXPECT_EQ(Pixnab({"-i"}).text, Report(screen.x, screen.y, screen.w, screen.h));
+  EXPECT_EQ(Pixnab({"-i", "NoSuchWindowAnywhere"}).text, Report(screen.x, screen.y, screen.w, screen.h));
   EXPECT_EQ(ListFolder(WorkDir()), std::vector<std::string>{});
 }
 
@@ -373,21 +369,21 @@ TEST(Show, BringsAWindowToTheFrontAndMaximisesItOnRequest) {
   const ProbedWindow& m = *maximised.Find(back);
   EXPECT_NE(m.style & WS_MAXIMIZE, 0u);
   EXPECT_EQ(maximised.foreground, back);
-  EXPECT_LE(m.left, 0);
-  EXPECT_LE(m.top, 0);
-  EXPECT_GE(m.right, 1024);
-  EXPECT_GE(m.bottom, 740);  // the work area, framed
+  // The work area, framed.
+  const Box work = WorkArea();
+  EXPECT_LE(m.left, work.x);
+  EXPECT_LE(m.top, work.y);
+  EXPECT_GE(m.right, work.x + work.w);
+  EXPECT_GE(m.bottom, work.y + work.h);
 }
 
 // --- The timer ------------------------------------------------------------------------
 
 TEST(Timer, WritesCompleteNumberedFilesUntilInterrupted) {
   Process pixnab;
-  ASSERT_TRUE(pixnab.Start(PixnabExe(), {"-t", "1", "-o", "tick"}, WorkDir()));
-  std::string third = WorkDir() + "/tick_0003.bmp";
-  for (int i = 0; i < 150 && !FileExists(third); ++i) usleep(100000);
-  ASSERT_TRUE(FileExists(third)) << "no third picture after 15 s";
-  pixnab.Signal(SIGINT);
+  ASSERT_TRUE(pixnab.Start(PixnabExe(), {"-t", "1", "-o", "tick"}, WorkDir(), true));
+  ASSERT_TRUE(WaitForFile(WorkDir() + "/tick_0003.bmp", 15)) << "no third picture after 15 s";
+  ASSERT_TRUE(pixnab.CtrlC());
   std::string line, output;
   while (pixnab.ReadLine(line, 5)) output += line + "\n";
   pixnab.Wait(10);
@@ -411,27 +407,26 @@ TEST(Timer, WritesCompleteNumberedFilesUntilInterrupted) {
     ASSERT_TRUE(bmp.Load(WorkDir() + "/" + files[i])) << bmp.error;
     EXPECT_EQ(bmp.U32(2), bmp.bytes.size()) << files[i];
     EXPECT_EQ(bmp.U32(10) + bmp.U32(34), bmp.bytes.size()) << files[i];
-    EXPECT_EQ(bmp.Width(), 1024);
-    EXPECT_EQ(bmp.Height(), 768);
+    EXPECT_EQ(bmp.Width(), VirtualScreen().w);
+    EXPECT_EQ(bmp.Height(), VirtualScreen().h);
   }
 }
 
 // --- A real console -------------------------------------------------------------------
 
-// The commands run in wineconsole's cmd, after the gate has made the console
-// the foreground window, as it is for a user who has just typed them.
+// The commands run in cmd in a console window of its own, after the gate has
+// made the console the foreground window, as it is for a user who has just
+// typed them.
 TEST(Console, IsMarkedInTheListAndNeverFoundByTitle) {
   TestWindows windows;
   ASSERT_TRUE(windows.Start({WindowLayout("PixnabConsole Twin", {700, 500, 150, 100}, 0x336699)}))
       << windows.error();
-  std::string pixnab = WindowsPath(PixnabExe());
-  std::string script = "title PixnabConsoleOnly&& " + WindowsPath(HelperExe("gate")) +
+  std::string pixnab = PixnabExe();
+  std::string script = "title PixnabConsoleOnly&& " + HelperExe("gate") +
                        " gate.txt && " + pixnab + " -l < NUL > list.txt && " + pixnab +
                        " ConsoleOnly < NUL > alone.txt && " + pixnab +
                        " -o twin pixnabconsole < NUL > twin.txt";
-  RunOptions options;
-  options.timeoutSeconds = 60;
-  RunResult run = RunExe("wineconsole", {"cmd", "/c", script}, options);
+  RunResult run = RunInConsole(script);
   ASSERT_FALSE(run.timedOut);
   std::string gate = ReadFile(WorkDir() + "/gate.txt");
   ASSERT_EQ(gate.rfind("console=", 0), 0u) << "the gate did not run: " << run.errors;

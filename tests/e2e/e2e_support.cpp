@@ -1,38 +1,89 @@
-// Helpers of the end-to-end tests that do not start Wine themselves.
 #include "e2e_support.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-
-namespace fs = std::filesystem;
 
 namespace e2e {
 
-std::string WinBuildDir() { return PIXNAB_WIN_BUILD_DIR; }
-std::string GoldenDir() { return PIXNAB_GOLDEN_DIR; }
-std::string StateDir() { return PIXNAB_E2E_STATE_DIR; }
-std::string PixnabExe() { return WinBuildDir() + "/pixnab.exe"; }
-std::string HelperExe(const std::string& name) {
-  return WinBuildDir() + "/tests/e2e/helpers/" + name + ".exe";
+namespace {
+
+std::string ExeFolder() {
+  wchar_t path[MAX_PATH];
+  DWORD size = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, size);
+  return Utf8(folder.substr(0, folder.find_last_of(L"\\/")));
 }
 
-std::string WindowsPath(const std::string& unixPath) {
-  std::string path = "Z:" + fs::absolute(unixPath).lexically_normal().string();
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
+std::string Environment(const wchar_t* name) {
+  wchar_t value[MAX_PATH];
+  DWORD size = GetEnvironmentVariableW(name, value, MAX_PATH);
+  return size > 0 && size < MAX_PATH ? Utf8(std::wstring(value, size)) : "";
 }
+
+}  // namespace
+
+// A folder copied from the build holds every program beside e2e_cases.exe;
+// in the build folder (tests\e2e) the helpers are in helpers\, pixnab.exe
+// two levels up and cjpeg.exe in libjpeg-turbo's install folder.
+std::string FindProgram(const std::string& fileName) {
+  const std::string here = ExeFolder();
+  for (const std::string& folder : {here, here + "\\helpers", here + "\\..\\..",
+                                    here + "\\..\\..\\libjpeg-turbo\\install\\bin"}) {
+    std::string path = folder + "\\" + fileName;
+    if (GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+  }
+  return "";
+}
+
+std::string PixnabExe() {
+  std::string chosen = Environment(L"PIXNAB_EXE");
+  return chosen.empty() ? FindProgram("pixnab.exe") : chosen;
+}
+
+std::string HelperExe(const std::string& name) { return FindProgram(name + ".exe"); }
+
+std::string WorkRoot() {
+  std::string chosen = Environment(L"PIXNAB_E2E_WORK");
+  if (!chosen.empty()) return chosen;
+  wchar_t current[MAX_PATH];
+  DWORD size = GetCurrentDirectoryW(MAX_PATH, current);
+  return Utf8(std::wstring(current, size)) + "\\e2e-work";
+}
+
+std::string WineVersion() {
+  using Version = const char*(CDECL*)();
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  auto version = reinterpret_cast<Version>(
+      reinterpret_cast<void*>(ntdll ? GetProcAddress(ntdll, "wine_get_version") : nullptr));
+  return version ? version() : "";
+}
+
+bool UnderWine() { return !WineVersion().empty(); }
+
+Box VirtualScreen() {
+  return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+          GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+Box WorkArea() {
+  RECT area = {};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return {area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
+
+int MonitorCount() { return GetSystemMetrics(SM_CMONITORS); }
 
 RunResult RunPixnab(const std::vector<std::string>& args, const RunOptions& options) {
   return RunExe(PixnabExe(), args, options);
+}
+
+RunResult RunInConsole(const std::string& script) {
+  RunOptions options;
+  options.timeoutSeconds = 60;
+  options.creationFlags = CREATE_NEW_CONSOLE;
+  options.stragglerSeconds = 10;  // a program that the script started with "start"
+  return RunExe("cmd", {"/c", script}, options);
 }
 
 bool HasCrLfLineEnds(const std::string& raw) {
@@ -63,16 +114,15 @@ bool TestWindows::Start(const std::vector<std::string>& layouts) {
 void TestWindows::Stop() {
   if (!running_) return;
   running_ = false;
-  process_.Signal(SIGTERM);
+  process_.Kill();
   process_.Wait(10);
-  // The server removes a dead process's windows a moment later; the next
-  // test must not see them.
+  // The windows of an ended process go a moment later; the next case must
+  // not see them.
   for (int attempt = 0; attempt < 50 && !ids_.empty(); ++attempt) {
-    ProbeResult probe = Probe();
-    bool gone = probe.ok;
-    for (int32_t id : ids_) gone = gone && probe.ZIndex(id) < 0;
+    bool gone = true;
+    for (int32_t id : ids_) gone = gone && !IsWindow(reinterpret_cast<HWND>(static_cast<INT_PTR>(id)));
     if (gone) break;
-    usleep(20000);
+    Pause(20);
   }
 }
 
@@ -85,7 +135,7 @@ bool RealProgram::Start(const std::string& program, const std::string& titlePart
         return true;
       }
     }
-    usleep(100000);
+    Pause(100);
   }
   return false;
 }
@@ -101,7 +151,7 @@ bool ReferencePicture(int32_t id, const std::string& name, BmpFile& reference) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (!PlaceWindow(id)) return false;
     RunPixnab({"-o", name, std::to_string(id)});
-    if (!reference.Load(WorkDir() + "/" + name + ".bmp")) return false;
+    if (!reference.Load(WorkDir() + "\\" + name + ".bmp")) return false;
     if (attempt > 0 && reference.DifferingShare(previous) < 0.005) return true;
     previous = reference;
   }
@@ -140,6 +190,24 @@ ProbeResult Probe() {
   return probe;
 }
 
+bool WaitForFile(const std::string& path, double seconds) {
+  for (double end = Now() + seconds; !FileExists(path) && Now() < end;) Pause(20);
+  return FileExists(path);
+}
+
+// The golden files are resources of e2e_cases.exe, so that a copy of it
+// needs no source tree.
+std::string Golden(const std::string& goldenName) {
+  std::string name = goldenName;  // help.txt is the resource help_txt
+  for (char& c : name) {
+    if (c == '.') c = '_';
+  }
+  HRSRC found = FindResourceW(nullptr, Wide(name).c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+  const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+  return bytes ? std::string(bytes, SizeofResource(nullptr, found)) : "";
+}
+
 namespace {
 
 // Tabs, CRs and bytes outside printable ASCII made visible.
@@ -160,14 +228,13 @@ std::string Visible(const std::string& line) {
 }  // namespace
 
 std::string GoldenDiff(const std::string& goldenName, const std::string& actual) {
-  std::string goldenPath = GoldenDir() + "/" + goldenName;
-  if (!FileExists(goldenPath)) return "golden file missing: " + goldenPath;
-  std::string golden = ReadFile(goldenPath);
+  std::string golden = Golden(goldenName);
+  if (golden.empty()) return "golden file missing from e2e_cases.exe: " + goldenName;
   if (golden == actual) return "";
-  std::string actualPath = WorkDir() + "/actual-" + goldenName;
-  std::ofstream(actualPath, std::ios::binary) << actual;
+  std::string actualPath = WorkDir() + "\\actual-" + goldenName;
+  support::WriteFile(actualPath, actual);
   std::ostringstream report;
-  report << "output differs from " << goldenPath << " (actual output kept in " << actualPath
+  report << "output differs from " << goldenName << " (actual output kept in " << actualPath
          << ")\n";
   std::vector<std::string> want = SplitLines(golden), got = SplitLines(actual);
   for (size_t i = 0; i < want.size() || i < got.size(); ++i) {
@@ -176,14 +243,6 @@ std::string GoldenDiff(const std::string& goldenName, const std::string& actual)
     report << "first difference at line " << i + 1 << ":\n  golden: " << Visible(w)
            << "\n  actual: " << Visible(g) << "\n";
     break;
-  }
-  std::string command = "diff -u --label golden --label actual '" + goldenPath + "' '" +
-                        actualPath + "' 2>&1";
-  if (FILE* diff = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, diff)) > 0) report.write(buffer, static_cast<std::streamsize>(n));
-    pclose(diff);
   }
   return report.str();
 }

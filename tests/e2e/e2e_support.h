@@ -1,19 +1,20 @@
-// The end-to-end machinery: one Xvfb display and one Wine prefix with a
-// persistent wineserver for the whole test run (WineSession), pixnab.exe and
-// the helper programs run under Wine, and readers for what they leave
-// behind (BMP files, golden texts).
+// What the end-to-end cases share: where the programs are (pixnab.exe, the
+// helpers, cjpeg.exe: beside e2e_cases.exe, or where the build puts them),
+// the machine the cases run on (Windows or Wine, the screen, the work
+// area), the helper programs as objects, and the readers for what the
+// programs leave behind (BMP files, golden texts).
 //
-// Every process of a Wine prefix shares one desktop, so the tests run one
-// after another in one process; each test gets a fresh working folder.
+// Every program of a desktop shares its foreground window and Z order, so
+// the cases run one after another; each gets a fresh working folder.
 #pragma once
 
-#include <sys/types.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "processes.h"
 #include "support/bmp.h"
 #include "support/files.h"
 #include "support/layout.h"
@@ -21,68 +22,44 @@
 namespace e2e {
 
 using support::BmpFile;
+using support::Box;
 using support::FileExists;
 using support::ListFolder;
 using support::ReadFile;
+using support::SplitLines;
+using support::WindowLayout;
 
-// Paths handed in by CMake.
-std::string WinBuildDir();  // pixnab.exe and tests/e2e/helpers/*.exe
-std::string GoldenDir();
-std::string StateDir();     // the cached prefix and the working folders
-
-// What a finished program left: its standard output as raw bytes, the same
-// with CR LF turned into LF, its standard error and its exit code.
-struct RunResult {
-  std::string raw;
-  std::string text;
-  std::string errors;
-  int exitCode = -1;      // -1 when it did not exit by itself
-  bool timedOut = false;
-  double seconds = 0;
-};
-
-struct RunOptions {
-  std::string workDir;        // default: the current test's folder
-  std::string input;          // written to standard input, which is then closed
-  bool inputFromDevNull = false;
-  double timeoutSeconds = 20;
-};
-
-// A program under Wine that runs beside the test, with its standard output
-// read line by line.
-class Process {
- public:
-  Process() = default;
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  ~Process();
-  // Starts wine64 with the exe and its arguments; ReadLine reads its
-  // standard output, and its standard error too when withErrors is on.
-  bool Start(const std::string& exe, const std::vector<std::string>& args,
-             const std::string& workDir, bool withErrors = false);
-  // The next line without its CR LF; false at the end or after the time-out.
-  bool ReadLine(std::string& line, double timeoutSeconds);
-  void Signal(int signal);
-  // Waits for the end; the exit code, or -1 when it ends by a signal or the
-  // time-out (after which it is killed).
-  int Wait(double timeoutSeconds);
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  int in_ = -1;
-  std::string buffered_;
-};
-
-// Runs exe (a Unix path) under Wine to its end.
-RunResult RunExe(const std::string& exe, const std::vector<std::string>& args,
-                 const RunOptions& options = {});
-RunResult RunPixnab(const std::vector<std::string>& args, const RunOptions& options = {});
+// The programs: PIXNAB_EXE, when set, names the pixnab.exe to test (a
+// build of another compiler); else each is looked for beside e2e_cases.exe
+// and where the build folder keeps it. "" when there is none.
 std::string PixnabExe();
-std::string HelperExe(const std::string& name);  // "testwin" -> .../testwin.exe
-// The Windows form of a Unix path (Z: is the Unix root in every prefix).
-std::string WindowsPath(const std::string& unixPath);
+std::string HelperExe(const std::string& name);  // "testwin" -> ...\testwin.exe
+std::string FindProgram(const std::string& fileName);
+
+// The current case's working folder (made fresh for every case), and the
+// folder above all of them: PIXNAB_E2E_WORK, or e2e-work in the current
+// folder.
+std::string WorkDir();
+std::string WorkRoot();
+
+// Where the cases run: Wine says so through ntdll's wine_get_version.
+bool UnderWine();
+std::string WineVersion();
+// The whole desktop (every monitor) and the primary monitor's work area,
+// as this machine reports them, in physical pixels.
+Box VirtualScreen();
+Box WorkArea();
+int MonitorCount();
+
+// Skips a case that does not apply here, with the reason in the report.
+#define E2E_WINE_ONLY(what) \
+  if (!::e2e::UnderWine()) GTEST_SKIP() << what << " runs under Wine only"
+
+RunResult RunPixnab(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// Runs "cmd /c <script>" in a console window of its own, as a user types
+// commands into one, and waits up to a minute for its end.
+RunResult RunInConsole(const std::string& script);
 
 // True when every LF of the raw output comes right after a CR.
 bool HasCrLfLineEnds(const std::string& raw);
@@ -107,8 +84,8 @@ class TestWindows {
   bool running_ = false;
 };
 
-// A real Wine program (notepad, regedit, winefile) with its main window; it
-// is ended with the object.
+// A real program (notepad, regedit, winefile) with its main window; it is
+// ended with the object.
 class RealProgram {
  public:
   // Starts the program and waits up to 20 s for a visible window whose title
@@ -147,16 +124,12 @@ struct ProbeResult {
 };
 ProbeResult Probe();
 
-// testwin's arguments (flags such as ";framed"), and output lines.
-using support::Box;
-using support::SplitLines;
-using support::WindowLayout;
-
-// Empty when the text equals the golden file byte for byte, else a
-// readable unified diff.
+// Empty when the text equals the golden file byte for byte, else the first
+// differing line (the actual text is kept in the case's folder).
 std::string GoldenDiff(const std::string& goldenName, const std::string& actual);
+std::string Golden(const std::string& goldenName);
 
-// The current test's working folder (made fresh for every test).
-std::string WorkDir();
+// Waits until the file exists; false after the time-out.
+bool WaitForFile(const std::string& path, double seconds);
 
 }  // namespace e2e

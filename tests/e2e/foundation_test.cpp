@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
+#include <cstring>
 #include <set>
-#include <sstream>
 
 #include "e2e_support.h"
 #include "pixnab_version.h"
@@ -18,39 +17,40 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string CommandOutput(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-  }
-  return output;
-}
-
-std::string Objdump(const std::string& options) {
-  return CommandOutput("x86_64-w64-mingw32-objdump " + options + " '" + PixnabExe() + "' 2>&1");
-}
-
-std::vector<std::string> ImportedDlls() {
+// The names in a PE file's import table, read from the file's bytes: the
+// data directory's import entry, mapped through the section table.
+std::vector<std::string> ImportedDlls(const std::string& pe) {
   std::vector<std::string> dlls;
-  for (const std::string& line : SplitLines(Objdump("-p"))) {
-    size_t at = line.find("DLL Name: ");
-    if (at != std::string::npos) dlls.push_back(line.substr(at + 10));
+  if (pe.size() < 0x40 || pe.compare(0, 2, "MZ") != 0) return dlls;
+  const size_t header = support::Le32(pe, 0x3C);
+  const size_t optional = header + 24, sections = optional + support::Le16(pe, header + 20);
+  if (pe.compare(header, 4, std::string("PE\0\0", 4)) != 0 || support::Le16(pe, optional) != 0x20B) {
+    return dlls;  // not a 64-bit PE image
+  }
+  auto offset = [&](uint32_t rva) -> size_t {
+    for (size_t s = 0; s < support::Le16(pe, header + 6); ++s) {
+      size_t entry = sections + s * 40;
+      uint32_t start = support::Le32(pe, entry + 12), size = support::Le32(pe, entry + 8);
+      if (rva >= start && rva < start + size) return rva - start + support::Le32(pe, entry + 20);
+    }
+    return 0;
+  };
+  const uint32_t imports = support::Le32(pe, optional + 112 + 8);  // directory 1
+  for (size_t at = offset(imports); at != 0 && support::Le32(pe, at + 12) != 0; at += 20) {
+    dlls.push_back(pe.c_str() + offset(support::Le32(pe, at + 12)));
   }
   return dlls;
 }
 
 TEST(Executable, ImportsOnlyWindowsSystemDlls) {
-  std::vector<std::string> dlls = ImportedDlls();
-  ASSERT_FALSE(dlls.empty()) << "no import table read from " << PixnabExe() << ":\n"
-                             << Objdump("-p").substr(0, 2000);
+  std::vector<std::string> dlls = ImportedDlls(ReadFile(PixnabExe()));
+  ASSERT_FALSE(dlls.empty()) << "no import table read from " << PixnabExe();
   std::set<std::string> lower;
   for (const std::string& dll : dlls) lower.insert(Lower(dll));
   EXPECT_TRUE(lower.count("kernel32.dll"));
   // The C runtime is msvcrt.dll, or with a UCRT toolchain the api-ms-win-crt
-  // sets, which then take msvcrt's place.
+  // sets (and MSVC's vcruntime when it is not linked in), which then take
+  // msvcrt's place.
   bool ucrt = !lower.count("msvcrt.dll");
   // bcrypt.dll: the system's random numbers, for temporary file names.
   const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "gdi32.dll", "bcrypt.dll",
@@ -61,23 +61,19 @@ TEST(Executable, ImportsOnlyWindowsSystemDlls) {
   }
 }
 
-// The manifest lives in the resource section, where Windows looks for it.
+// The manifest as Windows itself finds it: resource type 24, ID 1.
 TEST(Executable, EmbedsThePerMonitorV2Manifest) {
-  std::istringstream sections(Objdump("-h"));
-  std::string line;
-  unsigned long size = 0, fileOffset = 0;
-  while (std::getline(sections, line)) {
-    char name[64], vma[32], lma[32];
-    if (sscanf(line.c_str(), " %*d %63s %lx %31s %31s %lx", name, &size, vma, lma, &fileOffset) == 5 &&
-        std::string(name) == ".rsrc") {
-      break;
-    }
-    size = 0;
-  }
-  ASSERT_GT(size, 0u) << "pixnab.exe has no .rsrc section";
-  std::string resources = ReadFile(PixnabExe()).substr(fileOffset, size);
-  EXPECT_NE(resources.find("<assembly"), std::string::npos);
-  EXPECT_NE(resources.find("PerMonitorV2"), std::string::npos);
+  HMODULE image = LoadLibraryExW(Wide(PixnabExe()).c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr) << PixnabExe() << ": error " << GetLastError();
+  HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  HGLOBAL loaded = found ? LoadResource(image, found) : nullptr;
+  const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+  std::string manifest = bytes ? std::string(bytes, SizeofResource(image, found)) : "";
+  FreeLibrary(image);
+  ASSERT_FALSE(manifest.empty()) << "pixnab.exe has no manifest resource";
+  EXPECT_NE(manifest.find("<assembly"), std::string::npos);
+  EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
 }
 
 struct SolidWindow {
@@ -114,6 +110,7 @@ TEST(NoArguments, PrintsTheBannerAndWritesTheDesktopToScreenBmp) {
                              Layout("E2E Grey", grey), Layout("E2E Odd", odd)}))
       << windows.error();
 
+  const Box screen = VirtualScreen();
   RunResult run = RunPixnab({});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.text, "Pixnab v" PIXNAB_VERSION "\nUse '-?' for more info\n");
@@ -121,18 +118,20 @@ TEST(NoArguments, PrintsTheBannerAndWritesTheDesktopToScreenBmp) {
 
   BmpFile bmp;
   ASSERT_TRUE(bmp.Load(WorkDir() + "/screen.bmp")) << bmp.error;
-  EXPECT_EQ(bmp.bytes.size(), 2359350u);
+  const uint32_t rowSize = (static_cast<uint32_t>(screen.w) * 3 + 3) / 4 * 4;
+  const uint32_t pixelBytes = rowSize * static_cast<uint32_t>(screen.h);
+  EXPECT_EQ(bmp.bytes.size(), 54 + pixelBytes);
   EXPECT_EQ(bmp.U16(0), 19778);  // "BM"
-  EXPECT_EQ(bmp.U32(2), 2359350u);
+  EXPECT_EQ(bmp.U32(2), 54 + pixelBytes);
   EXPECT_EQ(bmp.U32(6), 0u);     // both reserved words
   EXPECT_EQ(bmp.U32(10), 54u);
   EXPECT_EQ(bmp.U32(14), 40u);
-  EXPECT_EQ(bmp.Width(), 1024);
-  EXPECT_EQ(bmp.Height(), 768);
+  EXPECT_EQ(bmp.Width(), screen.w);
+  EXPECT_EQ(bmp.Height(), screen.h);
   EXPECT_EQ(bmp.U16(26), 1);
   EXPECT_EQ(bmp.BitCount(), 24);
   EXPECT_EQ(bmp.U32(30), 0u);
-  EXPECT_EQ(bmp.U32(34), 2359296u);
+  EXPECT_EQ(bmp.U32(34), pixelBytes);
   EXPECT_EQ(bmp.U32(38), 3780u);
   EXPECT_EQ(bmp.U32(42), 3780u);
   EXPECT_EQ(bmp.U32(46), 0u);

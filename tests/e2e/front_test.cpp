@@ -47,6 +47,7 @@ void ExpectOwnPixelsEveryTime(int32_t target, int32_t cover, const std::string& 
 }
 
 TEST(InFront, ACoveredRealWindowIsCapturedWithItsOwnPixelsEveryTime) {
+  E2E_WINE_ONLY("Wine's File Manager");
   RealProgram notepad, files;
   ASSERT_TRUE(notepad.Start("notepad", "Notepad"));
   ASSERT_TRUE(files.Start("winefile", "Wine File Manager"));
@@ -62,14 +63,11 @@ TEST(InFront, ADesktopCaptureLeavesTheInputInTheUsersConsole) {
   TestWindows windows;
   ASSERT_TRUE(windows.Start({WindowLayout("E2E Desk Window", {600, 400, 200, 150}, 0x884422)}))
       << windows.error();
-  std::string pixnab = WindowsPath(PixnabExe());
-  std::string script = "title PixnabDeskConsole&& " + WindowsPath(HelperExe("gate")) +
-                       " gate.txt && " + pixnab + " -o desk < NUL > desk.txt && " +
-                       WindowsPath(HelperExe("probe")) + " > probe.txt && " + pixnab +
-                       " -l PixnabDesk < NUL > list.txt";
-  RunOptions options;
-  options.timeoutSeconds = 60;
-  RunResult run = RunExe("wineconsole", {"cmd", "/c", script}, options);
+  std::string pixnab = PixnabExe();
+  std::string script = "title PixnabDeskConsole&& " + HelperExe("gate") + " gate.txt && " +
+                       pixnab + " -o desk < NUL > desk.txt && " + HelperExe("probe") +
+                       " > probe.txt && " + pixnab + " -l PixnabDesk < NUL > list.txt";
+  RunResult run = RunInConsole(script);
   ASSERT_FALSE(run.timedOut);
   std::vector<std::string> gate = SplitLines(ReadFile(WorkDir() + "/gate.txt"));
   ASSERT_FALSE(gate.empty()) << "the gate did not run: " << run.errors;
@@ -79,7 +77,7 @@ TEST(InFront, ADesktopCaptureLeavesTheInputInTheUsersConsole) {
   EXPECT_EQ(ReadFile(WorkDir() + "/desk.txt"), "");
   BmpFile desk;
   ASSERT_TRUE(desk.Load(WorkDir() + "/desk.bmp")) << desk.error;
-  EXPECT_EQ(desk.Width(), 1024);
+  EXPECT_EQ(desk.Width(), VirtualScreen().w);
   EXPECT_EQ(desk.Pixel(700, 470), 0x884422u);
   std::string probe = ReadFile(WorkDir() + "/probe.txt");
   EXPECT_EQ(SplitLines(probe).at(0), "foreground=" + console + "\r") << probe;

@@ -1,11 +1,10 @@
 // JPEG output of the real pixnab.exe: every way of asking for it, each file
 // decoded by libjpeg-turbo and compared with a BMP capture of the same
 // screen, its JFIF header, 4:2:0 sampling and quality-90 tables checked
-// against what `cjpeg -quality 90` makes of that BMP.
+// against what `cjpeg -quality 90` (cross-built with libjpeg-turbo) makes of
+// that BMP.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <turbojpeg.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -155,9 +154,10 @@ class Jpeg : public ::testing::Test {
     RunResult run = RunPixnab({"-o", "reference.bmp"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     ASSERT_TRUE(reference_.Load(WorkDir() + "/reference.bmp")) << reference_.error;
-    std::string command = "cjpeg -quality 90 '" + WorkDir() + "/reference.bmp' > '" + WorkDir() +
-                          "/cjpeg.jpg' 2>&1";
-    ASSERT_EQ(system(command.c_str()), 0) << "cjpeg failed (apt-get install libjpeg-turbo-progs)";
+    ASSERT_NE(FindProgram("cjpeg.exe"), "") << "no cjpeg.exe beside e2e_cases.exe";
+    RunResult cjpeg = RunExe(FindProgram("cjpeg.exe"),
+                             {"-quality", "90", "-outfile", "cjpeg.jpg", "reference.bmp"});
+    ASSERT_EQ(cjpeg.exitCode, 0) << "cjpeg failed: " << cjpeg.errors;
     cjpegBytes_ = ReadFile(WorkDir() + "/cjpeg.jpg");
     std::string error;
     ASSERT_TRUE(Decode(cjpegBytes_, cjpeg_, error)) << error;
@@ -183,14 +183,15 @@ class Jpeg : public ::testing::Test {
     Decoded jpeg;
     std::string error;
     ASSERT_TRUE(Decode(bytes, jpeg, error)) << error;
-    ASSERT_EQ(jpeg.width, 1024);
-    ASSERT_EQ(jpeg.height, 768);
+    const Box screen = VirtualScreen();
+    ASSERT_EQ(jpeg.width, screen.w);
+    ASSERT_EQ(jpeg.height, screen.h);
     EXPECT_EQ(jpeg.subsampling, TJSAMP_420);
     for (const SolidWindow& solid : kSolids) {
       EXPECT_LT(MeanAbsoluteError(jpeg, reference_, Inside(solid.box)), 1.5)
           << "window at " << solid.box.x << "," << solid.box.y;
     }
-    EXPECT_LT(MeanAbsoluteError(jpeg, reference_, {0, 0, 1024, 768}), 3.0);
+    EXPECT_LT(MeanAbsoluteError(jpeg, reference_, {0, 0, screen.w, screen.h}), 3.0);
     // The pattern's noise differs from pixel to pixel in each channel, so
     // 4:2:0 sampling alone keeps the colour PSNR near 29 dB; the luma tells
     // the quality: about 37 dB at 90, 35 at 85, 42 at 95.
@@ -244,11 +245,9 @@ TEST_F(Jpeg, EachWayOfAskingWritesTheRightFormatUnderTheRightName) {
 
 TEST_F(Jpeg, ATimerWritesNumberedJpgFilesEvenForAJpegName) {
   Process pixnab;
-  ASSERT_TRUE(pixnab.Start(PixnabExe(), {"-o", "tick.jpeg", "-t", "1"}, WorkDir()));
-  std::string third = WorkDir() + "/tick_0003.jpg";
-  for (int i = 0; i < 150 && !FileExists(third); ++i) usleep(100000);
-  ASSERT_TRUE(FileExists(third)) << "no third picture after 15 s";
-  pixnab.Signal(SIGINT);
+  ASSERT_TRUE(pixnab.Start(PixnabExe(), {"-o", "tick.jpeg", "-t", "1"}, WorkDir(), true));
+  ASSERT_TRUE(WaitForFile(WorkDir() + "/tick_0003.jpg", 15)) << "no third picture after 15 s";
+  ASSERT_TRUE(pixnab.CtrlC());
   pixnab.Wait(10);
 
   std::vector<std::string> files;

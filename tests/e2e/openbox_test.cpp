@@ -1,7 +1,7 @@
 // Under the openbox window manager, without Wine's virtual desktop: openbox
 // gives a covered window the input but leaves it below the window over it,
 // and animates a restore from minimised. Both must still give the window's
-// own pixels. Run by the e2e_openbox test (--desktop=openbox).
+// own pixels. Run on the openbox desktop (e2e.openbox.*).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +27,7 @@ double Differs(const std::string& name, const BmpFile& reference) {
 class OpenboxNotepadUnderRegedit : public ::testing::Test {
  protected:
   void SetUp() override {
+    E2E_WINE_ONLY("Wine's Notepad and Registry Editor");
     ASSERT_TRUE(notepad_.Start("notepad", "Notepad"));
     ASSERT_TRUE(regedit_.Start("regedit", "Registry Editor"));
     ASSERT_TRUE(PlaceWindow(notepad_.Id(), {"100", "100", "500", "400"}));

@@ -1,25 +1,24 @@
 // The real pixnab.exe when things around it go wrong: an output folder that
 // is missing or read-only, a full disk, a target window that closes during a
-// timer run, and Ctrl+C (SIGINT) at any moment of a timer run. Whatever
-// happens, every picture on disk is complete and nothing old is lost.
+// timer run, and Ctrl+C at any moment of a timer run. Whatever happens,
+// every picture on disk is complete and nothing old is lost.
+//
+// A read-only folder is one whose access list denies writing, where the
+// system enforces it (Windows); under Wine, which does not, it is the
+// read-only view of a folder that the desktop's session offers in
+// PIXNAB_E2E_READONLY ("<folder>;<its read-only view>"). Full disks are
+// small disks that the session offers in PIXNAB_E2E_SMALL_DISKS
+// ("<folder of 1 MB>;<folder of 16 kB>"). Without them those cases skip.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/inotify.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
+#include <aclapi.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -30,9 +29,55 @@ namespace {
 constexpr uint32_t kSolidColour = 0x3a7bd5;
 const Box kSolid = {120, 90, 210, 130};
 const char kSolidTitle[] = "E2E Robust Solid";
-// Wine's texts for the system's reasons (Windows words them longer).
-const char kNoPath[] = "Path not found.";
-const char kSharingViolation[] = "Sharing violation.";
+
+// The system's text for an error, as pixnab prints it (Wine and Windows
+// word them differently).
+std::string Reason(DWORD error) {
+  wchar_t* text = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason = text ? Utf8(text) : "";
+  LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
+    reason.pop_back();
+  }
+  return reason;
+}
+
+std::string Environment(const char* name) {
+  const char* value = getenv(name);
+  return value ? value : "";
+}
+
+// The two parts of "<a>;<b>", or none.
+std::vector<std::string> Pair(const std::string& text) {
+  size_t split = text.find(';');
+  if (split == std::string::npos) return {};
+  return {text.substr(0, split), text.substr(split + 1)};
+}
+
+bool MakeFolder(const std::string& path) { return CreateDirectoryW(Wide(path).c_str(), nullptr) != 0; }
+
+// Runs fn on a thread of its own until the object ends.
+class Beside {
+ public:
+  explicit Beside(std::function<void()> fn) : fn_(std::move(fn)) {
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+  }
+  ~Beside() {
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+  }
+
+ private:
+  static DWORD WINAPI Run(LPVOID self) {
+    static_cast<Beside*>(self)->fn_();
+    return 0;
+  }
+  std::function<void()> fn_;
+  HANDLE thread_;
+};
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -62,7 +107,7 @@ void ExpectCompleteBmp(const std::string& path, int width, int height, int x, in
 }
 
 void ExpectCompleteDesktop(const std::string& path) {
-  ExpectCompleteBmp(path, 1024, 768, kSolid.x, kSolid.y);
+  ExpectCompleteBmp(path, VirtualScreen().w, VirtualScreen().h, kSolid.x, kSolid.y);
 }
 
 void ExpectCompleteWindow(const std::string& path) {
@@ -83,11 +128,6 @@ std::vector<std::string> Matching(const std::string& folder, const std::string& 
     if (EndsWith(name, end)) names.push_back(name);
   }
   return names;
-}
-
-bool WaitForFile(const std::string& path, double seconds) {
-  for (int i = 0; i < seconds * 50 && !FileExists(path); ++i) usleep(20000);
-  return FileExists(path);
 }
 
 // Expects the one line of standard error that names a picture that could
@@ -134,7 +174,7 @@ TEST_F(Robustness, AMissingFolderGetsNoFileAndOneLineOnStandardError) {
   };
   for (const Case& c : cases) {
     RunResult run = ExpectSilentRun(c.args);
-    EXPECT_EQ(run.errors, "pixnab: can't write '" + c.file + "': " + kNoPath + "\r\n");
+    EXPECT_EQ(run.errors, "pixnab: can't write '" + c.file + "': " + Reason(ERROR_PATH_NOT_FOUND) + "\r\n");
   }
   EXPECT_EQ(ListFolder(WorkDir()), std::vector<std::string>{});
 }
@@ -142,18 +182,18 @@ TEST_F(Robustness, AMissingFolderGetsNoFileAndOneLineOnStandardError) {
 TEST_F(Robustness, ATimerRunGoesOnWhenItsMissingFolderAppears) {
   Process pixnab;
   ASSERT_TRUE(pixnab.Start(PixnabExe(), {"-t", "1", "-o", "later\\tick", kSolidTitle}, WorkDir(),
-                           true));
-  // The first picture finds no folder: its line on standard error says so.
+                           true, true));
+  // The first picture finds no folder and says so.
   std::string line;
-  while (pixnab.ReadLine(line, 15) && line.rfind("pixnab: can't write", 0) != 0) {
+  while (pixnab.ReadLine(line, 10) && line.rfind("pixnab: can't write", 0) != 0) {
   }
   ASSERT_EQ(line.rfind("pixnab: can't write 'later\\tick_0001.bmp'", 0), 0u) << line;
   std::string folder = WorkDir() + "/later";
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(MakeFolder(folder));
   // A picture there is renamed into place, the write's last step: the run
   // is in its pause then.
-  for (int i = 0; i < 500 && Matching(folder, ".bmp").size() < 2; ++i) usleep(20000);
-  pixnab.Signal(SIGINT);
+  for (double end = Now() + 10; Matching(folder, ".bmp").size() < 2 && Now() < end;) Pause(20);
+  ASSERT_TRUE(pixnab.CtrlC());
   pixnab.Wait(10);
 
   std::vector<std::string> names = ListFolder(folder);
@@ -167,67 +207,84 @@ TEST_F(Robustness, ATimerRunGoesOnWhenItsMissingFolderAppears) {
   EXPECT_EQ(ListFolder(WorkDir()), std::vector<std::string>{"later"});
 }
 
-// Makes a folder read-only for every process, root included, and undoes it.
-class ReadOnlyFolder {
+// True when no file can be made in the folder.
+bool Refuses(const std::string& folder) {
+  std::wstring probe = Wide(folder + "\\probe");
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  CloseHandle(file);
+  return false;
+}
+
+// An access list on the folder that lets everyone read it and nobody add,
+// change or remove anything in it; undone at the end.
+class DeniedFolder {
  public:
-  // The way that worked ("chmod 555", "read-only bind mount", "chattr +i"),
-  // or empty when none does.
-  std::string Make(const std::string& folder) {
-    folder_ = folder;
-    if (chmod(folder.c_str(), 0555) == 0 && Refuses()) return how_ = "chmod 555";
-    chmod(folder.c_str(), 0755);
-    if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0) {
-      mounted_ = true;
-      if (mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 &&
-          Refuses()) {
-        return how_ = "read-only bind mount";
-      }
-      Undo();
-    }
-    if (Shell("chattr +i '" + folder + "'") && Refuses()) return how_ = "chattr +i";
-    Undo();
-    return "";
+  ~DeniedFolder() { Undo(); }
+  bool Deny(const std::string& folder) {
+    folder_ = Wide(folder);
+    EXPLICIT_ACCESSW deny = {};
+    deny.grfAccessPermissions = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD |
+                                FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE;
+    deny.grfAccessMode = DENY_ACCESS;
+    deny.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+    deny.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+    deny.Trustee.ptstrName = const_cast<wchar_t*>(L"EVERYONE");
+    PACL acl = nullptr;
+    if (SetEntriesInAclW(1, &deny, nullptr, &acl) != ERROR_SUCCESS) return false;
+    denied_ = SetNamedSecurityInfoW(&folder_[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
+    LocalFree(acl);
+    return denied_;
   }
-  ~ReadOnlyFolder() { Undo(); }
+  // Back to the access the folder inherits.
+  void Undo() {
+    ACL empty;
+    if (denied_ && InitializeAcl(&empty, sizeof empty, ACL_REVISION)) {
+      SetNamedSecurityInfoW(&folder_[0], SE_FILE_OBJECT,
+                            DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
+                            nullptr, nullptr, &empty, nullptr);
+    }
+    denied_ = false;
+  }
 
  private:
-  static bool Shell(const std::string& command) { return system((command + " 2>/dev/null").c_str()) == 0; }
-  // True when this process cannot create a file in the folder.
-  bool Refuses() const {
-    std::string probe = folder_ + "/probe";
-    FILE* file = fopen(probe.c_str(), "w");
-    if (file == nullptr) return true;
-    fclose(file);
-    unlink(probe.c_str());
-    return false;
-  }
-  void Undo() {
-    if (folder_.empty()) return;
-    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
-    mounted_ = false;
-    if (how_ == "chattr +i") Shell("chattr -i '" + folder_ + "'");
-    chmod(folder_.c_str(), 0755);
-    how_.clear();
-  }
-  std::string folder_, how_;
-  bool mounted_ = false;
+  std::wstring folder_;
+  bool denied_ = false;
 };
 
 TEST_F(Robustness, AReadOnlyFolderGetsNoFileAndKeepsItsOldOne) {
-  std::string folder = WorkDir() + "/locked";
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  WriteBytes(folder + "/shot.bmp", "the old picture");
-  ReadOnlyFolder readOnly;
-  std::string how = readOnly.Make(folder);
-  if (how.empty()) GTEST_SKIP() << "no way to make a folder read-only here (chmod, bind mount, chattr)";
-  std::cout << "[ read-only by " << how << " ]\n";
-
-  std::cout << "[ Wine says: "
-            << ExpectCantWrite(ExpectSilentRun({"-o", "locked\\shot.bmp"}), "locked\\shot.bmp")
+  // The folder pixnab writes into, and where the old picture is put.
+  std::string locked = "locked", writable = WorkDir() + "/locked";
+  ASSERT_TRUE(MakeFolder(writable));
+  DeniedFolder denied;
+  bool byAcl = denied.Deny(writable) && Refuses(writable);
+  denied.Undo();  // the old picture goes in first
+  std::vector<std::string> view = Pair(Environment("PIXNAB_E2E_READONLY"));
+  if (!byAcl && view.empty()) {
+    GTEST_SKIP() << "the system does not enforce access lists here, and the session offers no "
+                    "read-only folder (PIXNAB_E2E_READONLY)";
+  }
+  if (!byAcl) {
+    writable = view[0];
+    locked = view[1];
+    ASSERT_TRUE(Refuses(locked)) << locked << " takes new files";
+    for (const std::string& name : ListFolder(writable)) std::filesystem::remove(writable + "/" + name);
+  }
+  std::cout << "[ read-only by " << (byAcl ? "an access list" : "the session's read-only view")
             << " ]\n";
-  ExpectCantWrite(ExpectSilentRun({"-o", "locked\\other.jpg", kSolidTitle}), "locked\\other.jpg");
-  EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"shot.bmp"});
-  EXPECT_EQ(ReadFile(folder + "/shot.bmp"), "the old picture");
+  support::WriteFile(writable + "/shot.bmp", "the old picture");
+  if (byAcl) {
+    ASSERT_TRUE(denied.Deny(writable));
+  }
+
+  const std::string shot = locked + "\\shot.bmp", other = locked + "\\other.jpg";
+  std::cout << "[ the system says: " << ExpectCantWrite(ExpectSilentRun({"-o", shot}), shot)
+            << " ]\n";
+  ExpectCantWrite(ExpectSilentRun({"-o", other, kSolidTitle}), other);
+  EXPECT_EQ(ListFolder(writable), std::vector<std::string>{"shot.bmp"});
+  EXPECT_EQ(ReadFile(writable + "/shot.bmp"), "the old picture");
 }
 
 // --- A picture that another program holds open --------------------------------------
@@ -253,11 +310,12 @@ TEST_F(Robustness, APictureHeldOpenByAnotherProgramIsWrittenWhereItsSharingAllow
     ASSERT_EQ(line, "held");
 
     RunResult run = ExpectSilentRun({"-o", "shot.bmp"});
+    holder.Kill();  // a holder that shares no reading would keep this case out too
     if (c.written) {
       EXPECT_EQ(run.errors, "");
       ExpectCompleteDesktop(target);
     } else {
-      EXPECT_EQ(run.errors, std::string("pixnab: can't write 'shot.bmp': ") + kSharingViolation + "\r\n");
+      EXPECT_EQ(run.errors, "pixnab: can't write 'shot.bmp': " + Reason(ERROR_SHARING_VIOLATION) + "\r\n");
       EXPECT_EQ(ReadFile(target), "the old picture");
     }
     EXPECT_EQ(ListFolder(WorkDir()), std::vector<std::string>{"shot.bmp"});
@@ -266,60 +324,40 @@ TEST_F(Robustness, APictureHeldOpenByAnotherProgramIsWrittenWhereItsSharingAllow
 
 // --- A full disk ------------------------------------------------------------------
 
-// A small tmpfs of its own (root only), unmounted at the end.
-class SmallDisk {
- public:
-  bool Mount(const std::string& folder, const std::string& size) {
-    folder_ = folder;
-    mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
-    if (!mounted_) error_ = strerror(errno);
-    return mounted_;
-  }
-  ~SmallDisk() {
-    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
-  }
-  uint64_t FreeBytes() const {
-    struct statvfs fs;
-    return statvfs(folder_.c_str(), &fs) == 0 ? static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize : 0;
-  }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string folder_, error_;
-  bool mounted_ = false;
-};
+uint64_t FreeBytes(const std::string& folder) {
+  ULARGE_INTEGER available = {};
+  return GetDiskFreeSpaceExW(Wide(folder).c_str(), &available, nullptr, nullptr)
+             ? available.QuadPart
+             : 0;
+}
 
 struct FullDiskCase {
-  std::string folder;
+  size_t disk;       // of PIXNAB_E2E_SMALL_DISKS
   std::string name;  // as pixnab writes it
-  std::string size;  // of the tmpfs
 };
 
 TEST_F(Robustness, AFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
-  for (const FullDiskCase& c : {FullDiskCase{"full", "shot.bmp", "1m"},
-                               FullDiskCase{"fuller", "shot.jpg", "16k"}}) {
+  const std::vector<std::string> disks = Pair(Environment("PIXNAB_E2E_SMALL_DISKS"));
+  if (disks.empty()) GTEST_SKIP() << "the session offers no small disks (PIXNAB_E2E_SMALL_DISKS)";
+  for (const FullDiskCase& c : {FullDiskCase{0, "shot.bmp"}, FullDiskCase{1, "shot.jpg"}}) {
     SCOPED_TRACE(c.name);
     // The same picture where there is room, to know its size.
     ExpectSilentRun({"-o", c.name});
     uint64_t pictureSize = ReadFile(WorkDir() + "/" + c.name).size();
 
-    std::string folder = WorkDir() + "/" + c.folder;
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    SmallDisk disk;
-    if (!disk.Mount(folder, c.size)) {
-      GTEST_SKIP() << "cannot mount a small tmpfs (" << disk.error()
-                   << "); the full-disk case needs root";
-    }
+    const std::string& folder = disks[c.disk];
+    for (const std::string& name : ListFolder(folder)) std::filesystem::remove(folder + "/" + name);
     const std::string old(4096, 'o');
     WriteBytes(folder + "/" + c.name, old);
-    uint64_t freeBefore = disk.FreeBytes();
+    uint64_t freeBefore = FreeBytes(folder);
     ASSERT_GT(pictureSize, freeBefore) << "the picture would fit";
 
-    std::string file = c.folder + "\\" + c.name;
-    std::cout << "[ Wine says: " << ExpectCantWrite(ExpectSilentRun({"-o", file}), file) << " ]\n";
+    std::string file = folder + "\\" + c.name;
+    std::cout << "[ the system says: " << ExpectCantWrite(ExpectSilentRun({"-o", file}), file)
+              << " ]\n";
     EXPECT_EQ(ListFolder(folder), std::vector<std::string>{c.name});
     EXPECT_TRUE(ReadFile(folder + "/" + c.name) == old) << "the old file was changed";
-    EXPECT_EQ(disk.FreeBytes(), freeBefore) << "space is still taken";
+    EXPECT_EQ(FreeBytes(folder), freeBefore) << "space is still taken";
   }
 }
 
@@ -333,15 +371,17 @@ TEST_F(Robustness, ATimerRunEndsByItselfWhenItsWindowCloses) {
     std::string base = byId ? "byid" : "bytitle";
     std::string first = WorkDir() + "/" + base + "_0001.bmp";
     bool closed = false;
-    std::thread closer([&] {
-      closed = WaitForFile(first, 15);
-      target.Stop();
-    });
-    std::string window = byId ? std::to_string(target.Id(0)) : "robust vanishing";
-    RunOptions options;
-    options.timeoutSeconds = 30;
-    RunResult run = RunPixnab({"-t", "1", "-o", base, window}, options);
-    closer.join();
+    RunResult run;
+    {
+      Beside closer([&] {
+        closed = WaitForFile(first, 15);
+        target.Stop();
+      });
+      std::string window = byId ? std::to_string(target.Id(0)) : "robust vanishing";
+      RunOptions options;
+      options.timeoutSeconds = 30;
+      run = RunPixnab({"-t", "1", "-o", base, window}, options);
+    }
     ASSERT_TRUE(closed) << "no first picture";
     EXPECT_FALSE(run.timedOut) << "the run went on after its window closed";
     EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -362,15 +402,15 @@ TEST_F(Robustness, ATimerRunEndsByItselfWhenItsWindowCloses) {
 // --- Ctrl+C ---------------------------------------------------------------------------
 
 // Ctrl+C in the pause between pictures ends the process at once (the
-// handler calls ExitProcess(0)): the shell sees exit status 0, and only
-// complete pictures are there.
-TEST_F(Robustness, SigintInThePauseEndsAtOnceWithOnlyCompletePictures) {
+// handler calls ExitProcess(0)): the exit code is 0, and only complete
+// pictures are there.
+TEST_F(Robustness, CtrlCInThePauseEndsAtOnceWithOnlyCompletePictures) {
   Process pixnab;
-  ASSERT_TRUE(pixnab.Start(PixnabExe(), {"-t", "1", "-o", "tick"}, WorkDir()));
+  ASSERT_TRUE(pixnab.Start(PixnabExe(), {"-t", "1", "-o", "tick"}, WorkDir(), true));
+  ASSERT_TRUE(WaitForFile(WorkDir() + "/tick_0002.bmp", 15));
   // The picture is renamed into place, the write's last step: the run is
   // in its pause then.
-  ASSERT_TRUE(WaitForFile(WorkDir() + "/tick_0002.bmp", 15));
-  pixnab.Signal(SIGINT);
+  ASSERT_TRUE(pixnab.CtrlC());
   EXPECT_EQ(pixnab.Wait(10), 0);
 
   std::vector<std::string> names = ListFolder(WorkDir());
@@ -382,39 +422,52 @@ TEST_F(Robustness, SigintInThePauseEndsAtOnceWithOnlyCompletePictures) {
 }
 
 // A desktop area far larger than the screen: its pictures (36 MB, black
-// past the screen's edge) take long enough to write for a signal to land
+// past the screen's edge) take long enough to write for a Ctrl+C to land
 // in the middle of the write.
 const std::vector<std::string> kLargeArea = {"0", "0", "4000", "3000"};
 
-// Starts a timer run of the large area in folder and sends SIGINT the
+// Starts a timer run of the large area in folder and presses Ctrl+C the
 // moment the second picture's temporary file is created, that is while it
 // is being written. False when no second temporary file came.
-bool SigintDuringTheSecondWrite(Process& pixnab, const std::string& folder) {
-  int watch = inotify_init1(IN_CLOEXEC);
-  if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return false;
+bool CtrlCDuringTheSecondWrite(Process& pixnab, const std::string& folder) {
+  HANDLE watch = CreateFileW(Wide(folder).c_str(), FILE_LIST_DIRECTORY,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+  if (watch == INVALID_HANDLE_VALUE) return false;
+  OVERLAPPED overlapped = {};
+  overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  alignas(DWORD) char buffer[4096];
+  auto listen = [&] {
+    ResetEvent(overlapped.hEvent);
+    return ReadDirectoryChangesW(watch, buffer, sizeof buffer, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME,
+                                 nullptr, &overlapped, nullptr) != 0;
+  };
   std::vector<std::string> args = {"-t", "1", "-o", "tick"};
   args.insert(args.end(), kLargeArea.begin(), kLargeArea.end());
-  if (!pixnab.Start(PixnabExe(), args, folder)) return false;
   int temporaries = 0;
   bool signalled = false;
-  alignas(inotify_event) char buffer[4096];
-  for (double waited = 0; !signalled && waited < 15;) {
-    pollfd fd = {watch, POLLIN, 0};
-    if (poll(&fd, 1, 100) <= 0) {
-      waited += 0.1;
-      continue;
-    }
-    ssize_t length = read(watch, buffer, sizeof buffer);
-    for (char* at = buffer; at < buffer + length && !signalled;) {
-      auto* event = reinterpret_cast<inotify_event*>(at);
-      if (event->len > 0 && EndsWith(event->name, ".tmp") && ++temporaries == 2) {
-        pixnab.Signal(SIGINT);
-        signalled = true;
+  if (listen() && pixnab.Start(PixnabExe(), args, folder, true)) {
+    for (double end = Now() + 15; !signalled && Now() < end;) {
+      DWORD length = 0;
+      if (WaitForSingleObject(overlapped.hEvent, 100) != WAIT_OBJECT_0 ||
+          !GetOverlappedResult(watch, &overlapped, &length, FALSE)) {
+        continue;
       }
-      at += sizeof(inotify_event) + event->len;
+      for (char* at = buffer; length > 0 && !signalled;) {
+        auto* event = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(at);
+        std::string name = Utf8(std::wstring(event->FileName, event->FileNameLength / sizeof(wchar_t)));
+        if (event->Action == FILE_ACTION_ADDED && EndsWith(name, ".tmp") && ++temporaries == 2) {
+          signalled = pixnab.CtrlC();
+        }
+        if (event->NextEntryOffset == 0) break;
+        at += event->NextEntryOffset;
+      }
+      if (!signalled && !listen()) break;
     }
   }
-  close(watch);
+  CancelIo(watch);
+  CloseHandle(overlapped.hEvent);
+  CloseHandle(watch);
   return signalled;
 }
 
@@ -422,15 +475,15 @@ bool SigintDuringTheSecondWrite(Process& pixnab, const std::string& folder) {
 // rename happen; then the process ends with exit code 0. Without the
 // handler, Ctrl+C ended the process in the middle of the write now and
 // then, leaving "<name>.<process id>.tmp" and no second picture. Several
-// runs, since where in the write the signal lands varies: each leaves both
+// runs, since where in the write the Ctrl+C lands varies: each leaves both
 // pictures complete and no temporary file.
-TEST_F(Robustness, SigintWhileAPictureIsWrittenLetsItFinishAndLeavesNoTemporaryFile) {
+TEST_F(Robustness, CtrlCWhileAPictureIsWrittenLetsItFinishAndLeavesNoTemporaryFile) {
   for (int run = 1; run <= 4; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     const std::string folder = WorkDir() + "/run" + std::to_string(run);
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(MakeFolder(folder));
     Process pixnab;
-    ASSERT_TRUE(SigintDuringTheSecondWrite(pixnab, folder)) << "no second temporary file in 15 s";
+    ASSERT_TRUE(CtrlCDuringTheSecondWrite(pixnab, folder)) << "no second temporary file in 15 s";
     EXPECT_EQ(pixnab.Wait(10), 0);
     const std::vector<std::string> pictures = {"tick_0001.bmp", "tick_0002.bmp"};
     EXPECT_EQ(ListFolder(folder), pictures);

@@ -3,8 +3,6 @@
 // list, the title search, the capture and its file name, and the messages.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -100,18 +98,16 @@ TEST_F(Titles, ListSearchCaptureFileNamesAndMessagesCarryEveryScript) {
 // to files, and the console's own code page is what it was before, after
 // every run.
 TEST_F(Titles, InAConsoleTheTextsAreRightAndTheCodePageComesBack) {
-  std::string pixnab = WindowsPath(PixnabExe());
-  std::string conread = WindowsPath(HelperExe("conread"));
+  std::string pixnab = PixnabExe();
+  std::string conread = HelperExe("conread");
   const Script& russian = kScripts[1];
-  std::string script = WindowsPath(HelperExe("gate")) + " gate.txt && " + conread +
+  std::string script = HelperExe("gate") + " gate.txt && " + conread +
                        " before.txt && " + pixnab + " -l E2E && " + pixnab + " -l E2E > list.txt && " +
                        pixnab + " -o " + russian.typed + " " + russian.typed + " > capture.txt && " +
                        pixnab + " -o x." + kJapanese + " > message.txt && " + pixnab + " -i " +
                        kCyrillic + "x > info.txt && " + pixnab + " -o " + kCyrillic +
                        "\\x 1 1 9 9 > failed.txt && " + conread + " after.txt";
-  RunOptions options;
-  options.timeoutSeconds = 60;
-  RunResult run = RunExe("wineconsole", {"cmd", "/c", script}, options);
+  RunResult run = RunInConsole(script);
   ASSERT_FALSE(run.timedOut);
   ASSERT_TRUE(FileExists(WorkDir() + "/gate.txt")) << "the gate did not run: " << run.errors;
   std::string list = ReadFile(WorkDir() + "/list.txt");
@@ -150,12 +146,9 @@ TEST_F(Titles, InAConsoleTheTextsAreRightAndTheCodePageComesBack) {
 // A timer run in a console, stopped by Ctrl+C: the console's code page is
 // UTF-8 while it runs and the user's again once Ctrl+C has ended it.
 TEST_F(Titles, CtrlCGivesTheConsoleItsCodePageBack) {
-  std::string script = WindowsPath(HelperExe("conread")) + " before.txt && start /b " +
-                       WindowsPath(PixnabExe()) + " -t 1 -o tick & " +
-                       WindowsPath(HelperExe("ctrlc")) + " 2500 ctrlc.txt";
-  RunOptions options;
-  options.timeoutSeconds = 60;
-  RunResult run = RunExe("wineconsole", {"cmd", "/c", script}, options);
+  std::string script = HelperExe("conread") + " before.txt && start /b " + PixnabExe() +
+                       " -t 1 -o tick & " + HelperExe("ctrlc") + " 2500 ctrlc.txt";
+  RunResult run = RunInConsole(script);
   ASSERT_FALSE(run.timedOut);
   std::string before = ReadFile(WorkDir() + "/before.txt");
   ASSERT_EQ(before.rfind("cp=", 0), 0u) << "conread did not run: " << run.errors;
@@ -163,8 +156,7 @@ TEST_F(Titles, CtrlCGivesTheConsoleItsCodePageBack) {
   // The console closes with cmd, which Ctrl+C ends too; ctrlc writes its
   // last line a second later.
   std::vector<std::string> seen;
-  for (int i = 0; i < 50 && seen.size() < 2; ++i) {
-    usleep(100000);
+  for (double end = Now() + 5; seen.size() < 2 && Now() < end; Pause(100)) {
     seen = SplitLines(ReadFile(WorkDir() + "/ctrlc.txt"));
   }
   ASSERT_EQ(seen.size(), 2u) << "ctrlc did not run: " << run.errors;

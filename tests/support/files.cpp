@@ -1,6 +1,9 @@
 #include "files.h"
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <process.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -41,12 +44,24 @@ std::vector<std::string> ListFolder(const std::string& path) {
   return names;
 }
 
+#ifdef _WIN32
+std::string MakeTempFolder(const std::string& prefix) {
+  std::error_code error;
+  const fs::path base = fs::temp_directory_path(error);
+  for (unsigned attempt = 0; !error && attempt < 1000; ++attempt) {
+    fs::path folder = base / (prefix + std::to_string(_getpid()) + "-" + std::to_string(attempt));
+    if (fs::create_directory(folder, error)) return folder.string();
+  }
+  return "";
+}
+#else
 std::string MakeTempFolder(const std::string& prefix) {
   const char* tmp = getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" +
                         prefix + "XXXXXX";
   return mkdtemp(&pattern[0]) != nullptr ? pattern : "";
 }
+#endif
 
 bool RemoveTree(const std::string& path) {
   std::error_code error;
