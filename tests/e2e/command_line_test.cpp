@@ -1,4 +1,4 @@
-// The whole command line of the real pixnab.exe under Wine: every message,
+// The whole command line of the real pixnab.exe: every message,
 // the fixed texts, the window list, captures of windows and rectangles, the
 // window switches, the timer, and a run in a real console window.
 #include <gtest/gtest.h>

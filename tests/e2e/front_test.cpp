@@ -1,6 +1,8 @@
 // The target in front: a real window under another one is captured with its
-// own pixels every time, and a capture of the desktop leaves the input in the
-// window the user was in.
+// own pixels every time, a capture of the desktop leaves the input in the
+// window the user was in, and pixnab started from the window in front (the
+// front helper, as from a console) finds what a user's pixnab finds, also
+// when that window holds the foreground with LockSetForegroundWindow.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,6 +85,89 @@ TEST(InFront, ADesktopCaptureLeavesTheInputInTheUsersConsole) {
   EXPECT_EQ(SplitLines(probe).at(0), "foreground=" + console + "\r") << probe;
   std::string list = ReadFile(WorkDir() + "/list.txt");
   EXPECT_NE(list.find(console + "\tPixnabDeskConsole (*)\r\n"), std::string::npos) << list;
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// pixnab started from the front helper's window, as a user starts it from
+// the console in front; "front=<handle>" comes first on standard error.
+struct FromFront {
+  RunResult run;
+  std::string front;   // the window's handle
+  std::string errors;  // pixnab's own standard error
+};
+
+FromFront RunFromFront(const std::vector<std::string>& pixnabArgs, bool lock = false) {
+  std::vector<std::string> args;
+  if (lock) args.push_back("lock");
+  args.push_back(PixnabExe());
+  args.insert(args.end(), pixnabArgs.begin(), pixnabArgs.end());
+  FromFront result;
+  result.run = RunExe(HelperExe("front"), args);
+  const std::string& errors = result.run.errors;
+  size_t end = errors.find('\n');
+  if (errors.rfind("front=", 0) == 0 && end != std::string::npos) {
+    result.front = errors.substr(6, end - 6);
+    if (!result.front.empty() && result.front.back() == '\r') result.front.pop_back();
+    result.errors = errors.substr(end + 1);
+  }
+  return result;
+}
+
+TEST(FromTheFront, TheWindowInFrontIsMarkedNeverFoundAndATargetBehindComesUp) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start({WindowLayout("E2E Behind Front", {200, 150, 240, 160}, 0x5522aa)}))
+      << windows.error();
+  const std::string behind = std::to_string(windows.Id(0));
+  FromFront list = RunFromFront({"-l", "E2E"});
+  ASSERT_FALSE(list.front.empty()) << "the front helper did not come to the front: " << list.run.errors;
+  EXPECT_NE(list.run.text.find("\n" + list.front + "\tE2E Front (*)\n"), std::string::npos)
+      << list.run.text;
+  EXPECT_NE(list.run.text.find("\n" + behind + "\tE2E Behind Front\n"), std::string::npos)
+      << list.run.text;
+  // The window in front is the user's own: a search never finds it.
+  EXPECT_EQ(RunFromFront({"e2e front"}).run.text,
+            "\nCan't find unique window matches with 'e2e front'\n");
+
+  FromFront shot = RunFromFront({"-o", "behind", "behind front"});
+  EXPECT_EQ(shot.run.text, "");
+  EXPECT_EQ(shot.errors, "");
+  BmpFile bmp;
+  ASSERT_TRUE(bmp.Load(WorkDir() + "/behind.bmp")) << bmp.error;
+  EXPECT_EQ(bmp.Width(), 240);
+  EXPECT_EQ(bmp.Pixel(120, 80), 0x5522aau);
+  EXPECT_EQ(Probe().foreground, windows.Id(0));
+}
+
+// A program that holds the foreground with LockSetForegroundWindow keeps it:
+// pixnab's target stays behind the window that covers it, the picture shows
+// that window, and standard error says so.
+TEST(FromTheFront, AHeldForegroundKeepsTheTargetBehindAndThePictureShowsWhatCoversIt) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start({WindowLayout("E2E Locked Out", {300, 200, 200, 120}, 0xaa0000),
+                             WindowLayout("E2E Lock Cover", {250, 150, 300, 220}, 0x00aa00)}))
+      << windows.error();
+  // Whether this system holds the lock at all: another program, started
+  // from the holder, tries to bring the cover up.
+  RunResult probe = RunExe(HelperExe("front"),
+                           {"lock", HelperExe("place"), std::to_string(windows.Id(1))});
+  if (probe.exitCode == 0) {
+    GTEST_SKIP() << "this system lets a program take the foreground that another holds with "
+                    "LockSetForegroundWindow"
+                 << (UnderWine() ? " (Wine " + WineVersion() + ")" : "");
+  }
+  FromFront locked = RunFromFront({"-o", "locked", std::to_string(windows.Id(0))}, true);
+  EXPECT_EQ(locked.run.text, "");
+  EXPECT_EQ(locked.errors,
+            "pixnab: 'E2E Locked Out' did not come to the front; the picture shows what covers it\r\n");
+  BmpFile bmp;
+  ASSERT_TRUE(bmp.Load(WorkDir() + "/locked.bmp")) << bmp.error;
+  EXPECT_EQ(bmp.Width(), 200);
+  EXPECT_EQ(bmp.Pixel(100, 60), 0x00aa00u);
 }
 
 }  // namespace
