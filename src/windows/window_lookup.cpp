@@ -90,7 +90,9 @@ bool WaitUntilInFront(HWND window, RECT last) {
       settledFrom = elapsed + kSettleAfterMoveMs;
     }
     bool inFront = IsInFront(window, now);
-    if (inFront && elapsed >= settledFrom && IsPainted(window, kInFrontBoundMs - elapsed)) {
+    // What the window did about the round trip may have changed the front.
+    if (inFront && elapsed >= settledFrom && IsPainted(window, kInFrontBoundMs - elapsed) &&
+        IsInFront(window, now)) {
       return true;
     }
     if (!inFront && !raised) {

@@ -58,6 +58,43 @@ TEST(InFront, ACoveredRealWindowIsCapturedWithItsOwnPixelsEveryTime) {
   ExpectOwnPixelsEveryTime(notepad.Id(), files.Id(), "untitled - notepad", 20);
 }
 
+// A target that will not stay in front: the picture is still taken, with
+// standard output as always, and standard error says why it may show
+// something else.
+TEST(InFront, ATargetThatWillNotStayInFrontSaysSo) {
+  struct Case {
+    const char* flag;
+    const char* title;
+    std::string errors;
+  } cases[] = {
+      {"hides", "E2E Hider",
+       "pixnab: 'E2E Hider' hid or minimised itself; the picture shows what lies behind it\n"},
+      {"minimizes", "E2E Minimiser",
+       "pixnab: 'E2E Minimiser' hid or minimised itself; the picture shows what lies behind "
+       "it\n"},
+      {"yields", "E2E Yielder",
+       "pixnab: 'E2E Yielder' did not come to the front; the picture shows what covers it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flag);
+    TestWindows windows;
+    ASSERT_TRUE(windows.Start({WindowLayout("E2E Taker", {600, 400, 120, 90}, 0x203040),
+                               WindowLayout(c.title, {100, 100, 160, 120}, 0x804020,
+                                            std::string(";framed;") + c.flag)}))
+        << windows.error();
+    std::string name = std::string("shot_") + c.flag;
+    RunResult run = RunPixnab({"-o", name, c.title});
+    EXPECT_EQ(run.text, "");
+    EXPECT_EQ(run.exitCode, 0);
+    std::string errors;
+    for (char ch : run.errors) {
+      if (ch != '\r') errors += ch;
+    }
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_TRUE(FileExists(WorkDir() + "/" + name + ".bmp"));
+  }
+}
+
 // The commands run in a real console, in front as for a user who has just
 // typed them: after the desktop capture the console still has the input, so
 // the next list marks it and Ctrl+C reaches it.

@@ -18,6 +18,11 @@
 //               GetForegroundWindow() returns it
 //   utf8        the title is UTF-8 and the window a Unicode one, so that its
 //               title may hold any character
+//   hides, minimizes, yields
+//               whenever it is activated, the window hides or minimises
+//               itself, or gives the foreground to this testwin's first
+//               window (also when sent WM_NULL while in front), as programs
+//               do that never let themselves be brought to the front
 // Windows are shown without activation in argument order, so the last one
 // made is the highest in the Z order. When all of them are painted, one line
 // per window goes to standard output, "hwnd=<handle as signed decimal>
@@ -40,9 +45,13 @@ struct WindowLayout {
   COLORREF color = RGB(255, 255, 255);
   bool framed = false, minimized = false, maximized = false, hidden = false;
   bool child = false, hung = false, pattern = false, foreground = false, utf8 = false;
+  int onActivate = 0;  // 0, or kHides, kMinimizes, kYields
   HWND hwnd = nullptr;
   HBITMAP patternBitmap = nullptr;
 };
+
+enum { kHides = 1, kMinimizes, kYields };
+HWND g_firstWindow = nullptr;  // the one a yielding window gives the foreground to
 
 const char kClassName[] = "PixnabTestWindow";
 const wchar_t kUnicodeClassName[] = L"PixnabTestWindowW";
@@ -83,6 +92,9 @@ bool ParseField(WindowLayout& layout, const std::string& field) {
   else if (key == "pattern") layout.pattern = true;
   else if (key == "foreground") layout.foreground = true;
   else if (key == "utf8") layout.utf8 = true;
+  else if (key == "hides") layout.onActivate = kHides;
+  else if (key == "minimizes") layout.onActivate = kMinimizes;
+  else if (key == "yields") layout.onActivate = kYields;
   else return key.empty();
   return true;
 }
@@ -167,6 +179,18 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   if (layout && message == WM_PAINT) {
     Paint(hwnd, *layout);
     return 0;
+  }
+  // At once, before any message that the activation's sender may send next.
+  if (layout && layout->onActivate != 0 && message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
+    if (layout->onActivate == kHides) ShowWindow(hwnd, SW_HIDE);
+    if (layout->onActivate == kMinimizes) ShowWindow(hwnd, SW_MINIMIZE);
+    if (layout->onActivate == kYields) SetForegroundWindow(g_firstWindow);
+  }
+  // Asked anything while in front, a yielding window gives the foreground
+  // away again.
+  if (layout && layout->onActivate == kYields && message == WM_NULL &&
+      GetForegroundWindow() == hwnd) {
+    SetForegroundWindow(g_firstWindow);
   }
   return IsWindowUnicode(hwnd) ? DefWindowProcW(hwnd, message, wParam, lParam)
                                : DefWindowProcA(hwnd, message, wParam, lParam);
@@ -280,6 +304,7 @@ int main(int argc, char** argv) {
       return 4;
     }
     if (!layout.child) lastTopLevel = layout.hwnd;
+    if (g_firstWindow == nullptr) g_firstWindow = layout.hwnd;
   }
   for (WindowLayout& layout : layouts) {
     if (layout.foreground && !layout.hung && !BringToForeground(layout.hwnd)) {
