@@ -200,7 +200,7 @@ const char* DeskName(Desk desk) {
 
 bool DeskFromName(const std::string& name, Desk& desk) {
   for (Desk each : {Desk::kOpenbox, Desk::kBare, Desk::kDepth16, Desk::kDepth15, Desk::kDepth8,
-                    Desk::kSpare, Desk::kNoShm}) {
+                    Desk::kSpare, Desk::kNoShm, Desk::kHostile}) {
     if (name == DeskName(each)) {
       desk = each;
       return true;
