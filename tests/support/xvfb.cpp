@@ -36,7 +36,8 @@ std::string ReadDisplayNumber(int fd, double seconds) {
 }
 
 bool StartXvfb(const std::string& screen, const std::string& log, XServer& server,
-               double seconds, const std::vector<std::string>& extra, bool outlive) {
+               double seconds, const std::vector<std::string>& extra, bool outlive,
+               const std::vector<std::string>& wrapper) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const pid_t pid = fork();
@@ -48,13 +49,18 @@ bool StartXvfb(const std::string& screen, const std::string& log, XServer& serve
       dup2(out, STDERR_FILENO);
     }
     close(fds[0]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     screen, "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args = wrapper;
+    for (const char* arg : {"Xvfb", "-displayfd"}) args.push_back(arg);
+    for (const std::string& arg : {std::to_string(fds[1]), std::string("-screen"),
+                                   std::string("0"), screen, std::string("-nolisten"),
+                                   std::string("tcp"), std::string("-noreset")}) {
+      args.push_back(arg);
+    }
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(&arg[0]);
     argv.push_back(nullptr);
-    execvp("Xvfb", argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(fds[1]);

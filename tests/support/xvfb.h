@@ -19,10 +19,11 @@ struct XServer {
 // and the `extra` options, its output into `log`, and waits until it
 // accepts connections. False (and no server left running) when it does not
 // within `seconds`. The server ends with the calling process unless
-// `outlive` is set.
+// `outlive` is set. A `wrapper` command (as "unshare --ipc") runs Xvfb; it
+// must exec it in the same process.
 bool StartXvfb(const std::string& screen, const std::string& log, XServer& server,
                double seconds = 20, const std::vector<std::string>& extra = {},
-               bool outlive = false);
+               bool outlive = false, const std::vector<std::string>& wrapper = {});
 // The display number an X server started with -displayfd writes to `fd`,
 // up to its newline; "" when the pipe ends first or `seconds` pass.
 std::string ReadDisplayNumber(int fd, double seconds);

@@ -156,22 +156,25 @@ bool StartServer(Desk desk, Server& server) {
   const char* screen = desk == Desk::kDepth16 ? "800x600x16"
                        : desk == Desk::kDepth15 ? "800x600x15"
                        : desk == Desk::kDepth8  ? "800x600x8"
-                       : desk == Desk::kSpare || desk == Desk::kNoShm ? "640x480x24"
+                       : desk == Desk::kSpare || desk == Desk::kNoShm || desk == Desk::kOwnIpc
+                           ? "640x480x24"
                                                                      : "1024x768x24";
   fs::create_directories(StateDir());
   // Xvfb picks the display number itself.
   support::XServer xvfb;
   std::vector<std::string> extra;
   if (desk == Desk::kNoShm) extra = {"-extension", "MIT-SHM"};
+  std::vector<std::string> wrapper;
+  if (desk == Desk::kOwnIpc) wrapper = {"unshare", "--ipc", BuildDir() + "/tests/x11/xsegment"};
   if (!support::StartXvfb(screen, StateDir() + "/xvfb-" + DeskName(desk) + ".log", xvfb, 20,
-                          extra, g_outlive)) {
+                          extra, g_outlive, wrapper)) {
     return false;
   }
   server.xvfb = xvfb.pid;
   server.display = xvfb.display;
   const std::string& display = server.display;
   if (desk == Desk::kBare || desk == Desk::kSpare || desk == Desk::kNoShm ||
-      desk == Desk::kHostile) {
+      desk == Desk::kHostile || desk == Desk::kOwnIpc) {
     return true;
   }
   std::string wmLog = StateDir() + "/openbox-" + DeskName(desk) + ".log";
@@ -194,6 +197,7 @@ const char* DeskName(Desk desk) {
     case Desk::kSpare: return "spare";
     case Desk::kNoShm: return "noshm";
     case Desk::kHostile: return "hostile";
+    case Desk::kOwnIpc: return "ownipc";
   }
   return "?";
 }

@@ -32,6 +32,8 @@ enum class Desk {
   kNoShm,      // 640x480x24, no window manager, no MIT-SHM (as a remote display)
   kHostile,    // 1024x768x24, no window manager: for the hostile client, which sets the root's
                // properties
+  kOwnIpc,     // 640x480x24, no window manager, in an IPC namespace of its own whose System V
+               // segment 0 is another program's (32 MiB of 0x5A)
 };
 const char* DeskName(Desk desk);
 bool DeskFromName(const std::string& name, Desk& desk);

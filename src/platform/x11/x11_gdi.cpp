@@ -24,6 +24,7 @@ struct Bitmap {
   uint32_t stride = 0;
   uint8_t* pixels = nullptr;
   xcb_shm_seg_t segment = 0;  // 0: plain memory
+  size_t mappedSize = 0;      // of shared memory handed over as a descriptor
 };
 
 struct Dc {
@@ -95,7 +96,7 @@ bool ScreenFormat(PixelFormat& format) {
 
 void FreeBitmap(Bitmap* bitmap) {
   if (bitmap->segment != 0) {
-    x11::DetachShared({bitmap->pixels, bitmap->segment});
+    x11::DetachShared({bitmap->pixels, bitmap->segment, bitmap->mappedSize});
   } else {
     free(bitmap->pixels);
   }
@@ -220,6 +221,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
   if (x11::AttachShared(size, shared)) {
     bitmap->pixels = shared.pixels;
     bitmap->segment = shared.segment;
+    bitmap->mappedSize = shared.mappedSize;
   } else {
     bitmap->pixels = static_cast<uint8_t*>(calloc(1, size));
     if (bitmap->pixels == nullptr) {
