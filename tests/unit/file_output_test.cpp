@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "capture/file_output.h"
+#include "support/planted.h"
 #include "test_support.h"
 
 namespace {
@@ -149,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- What a shared folder may hold in wait ----------------------------------
 
-constexpr uid_t kOtherUser = 65534;  // nobody: the tests run as root, which may give files away
+using support::Describe;
+using support::kOtherUser;
+using support::Planted;
 
 // Ends a call that blocks (an open that waits for a pipe's reader) after a
 // few seconds instead of never: the signal interrupts it, and the test
@@ -174,41 +176,8 @@ class Alarm {
   struct sigaction previous_ = {};
 };
 
-enum class Planted { kLinkToAnotherFile, kOtherUsersFile, kFifo, kFolder };
-
-void Plant(Planted what, const std::string& name) {
-  switch (what) {
-    case Planted::kLinkToAnotherFile:
-      ASSERT_EQ(symlink("important.txt", name.c_str()), 0);
-      break;
-    case Planted::kOtherUsersFile:
-      ASSERT_TRUE(support::WriteFile(name, "theirs"));
-      ASSERT_EQ(chmod(name.c_str(), 0666), 0);
-      ASSERT_EQ(chown(name.c_str(), kOtherUser, kOtherUser), 0);
-      break;
-    case Planted::kFifo:
-      ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
-      break;
-    case Planted::kFolder:
-      ASSERT_EQ(mkdir(name.c_str(), 0777), 0);
-      break;
-  }
-}
-
-// What is at name, as far as a planted object can change: its kind, mode,
-// owner, inode and bytes, and for a link where it points.
-std::string Describe(const std::string& name) {
-  struct stat info;
-  if (lstat(name.c_str(), &info) != 0) return "nothing";
-  std::ostringstream text;
-  text << std::oct << info.st_mode << std::dec << " uid " << info.st_uid << " inode "
-       << info.st_ino;
-  if (S_ISREG(info.st_mode)) text << " '" << test::ReadFile(name) << "'";
-  if (S_ISLNK(info.st_mode)) {
-    char to[256] = {};
-    text << " -> " << std::string(to, static_cast<size_t>(readlink(name.c_str(), to, sizeof to)));
-  }
-  return text.str();
+void MustPlant(Planted what, const std::string& name) {
+  ASSERT_TRUE(support::Plant(what, name)) << name;
 }
 
 // The first name the write tries, after the fake's process ID and the first
@@ -239,7 +208,7 @@ TEST_P(PlantedObject, IsLeftAsItWasAndNothingWaits) {
   ASSERT_TRUE(support::WriteFile("important.txt", "important"));
   std::vector<std::string> before = {Describe("important.txt")};
   for (const std::string& name : c.at) {
-    Plant(c.what, name);
+    MustPlant(c.what, name);
     before.push_back(Describe(name));
   }
   fake::QueueRandom({kFirstRandom});
@@ -289,7 +258,7 @@ TEST_F(PlantedObject, NamesAllTakenEndTheWriteWithTheReason) {
     numbers.push_back(n);
     char name[64];
     snprintf(name, sizeof name, "shot.bmp.4242.%016llx.tmp", static_cast<unsigned long long>(n));
-    Plant(Planted::kFifo, name);
+    MustPlant(Planted::kFifo, name);
   }
   fake::QueueRandom(numbers);
   DWORD failure = 0;

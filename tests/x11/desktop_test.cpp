@@ -88,20 +88,6 @@ TEST_P(Edge, AreaPastTheScreenEdgeIsBlackBeyondIt) {
   }
 }
 
-TEST(NoSharedMemory, DesktopCaptureHoldsTheScreenPixels) {
-  std::string display = DisplayOf(Desk::kNoShm);
-  ASSERT_FALSE(display.empty());
-  TestWindows windows;
-  ASSERT_TRUE(windows.Start(display, {WindowLayout("X11 Plain", {100, 100, 200, 150}, 0xA0C040)}))
-      << windows.error();
-  Pixnab(display, {"-o", "plain.bmp"});
-  BmpFile bmp;
-  ASSERT_TRUE(bmp.Load(WorkDir() + "/plain.bmp")) << bmp.error;
-  EXPECT_EQ(bmp.Width(), 640);
-  EXPECT_EQ(bmp.Height(), 480);
-  EXPECT_EQ(bmp.Pixel(200, 175), 0xA0C040u);
-  EXPECT_EQ(bmp.Pixel(0, 0), 0u);
-}
 
 // Without a window manager the keyboard may follow the pointer: the window
 // under it is the active one.
@@ -131,27 +117,34 @@ TEST(NoWindowManager, TheWindowUnderThePointerIsActiveWhenTheFocusFollowsIt) {
   EXPECT_EQ(FilesIn(WorkDir()), std::vector<std::string>{"under.bmp"});
 }
 
-// A container that shares the X socket but not the IPC namespace: a
-// System V segment's number would name another program's segment to the
-// server (here the 0x5A one the server's namespace holds), and the picture
-// would stay black while that program's memory is written. The memory goes
-// to the server as a file descriptor instead (MIT-SHM 1.2, which Xvfb has),
-// and the picture holds the screen.
-TEST(SharedMemory, GoesToTheServerByDescriptorAcrossIpcNamespaces) {
-  std::string display = DisplayOf(Desk::kOwnIpc);
-  ASSERT_FALSE(display.empty());
-  TestWindows windows;
-  ASSERT_TRUE(windows.Start(display, {WindowLayout("X11 Apart", {100, 100, 200, 150}, 0xA0C040)}))
-      << windows.error();
-  RunOptions options;
-  options.wrapper = {"unshare", "--ipc"};
-  Pixnab(display, {"-o", "apart.bmp"}, options);
-  BmpFile bmp;
-  ASSERT_TRUE(bmp.Load(WorkDir() + "/apart.bmp")) << bmp.error;
-  EXPECT_EQ(bmp.Width(), 640);
-  EXPECT_EQ(bmp.Height(), 480);
-  EXPECT_EQ(bmp.Pixel(200, 175), 0xA0C040u);
-  EXPECT_EQ(bmp.Pixel(0, 0), 0u);
+// The capture without MIT-SHM (as on a remote display), and in a container
+// that shares the X socket but not the IPC namespace: there a System V
+// segment's number would name another program's segment to the server (the
+// 0x5A one in the server's namespace), and the picture would stay black
+// while that program's memory is written. The memory goes to the server as
+// a file descriptor instead (MIT-SHM 1.2, which Xvfb has).
+TEST(SharedMemory, TheDesktopCaptureHoldsTheScreenPixelsWithoutItAndAcrossIpcNamespaces) {
+  struct Case {
+    Desk desk;
+    std::vector<std::string> wrapper;
+  } cases[] = {{Desk::kNoShm, {}}, {Desk::kOwnIpc, {"unshare", "--ipc"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(DeskName(c.desk));
+    std::string display = DisplayOf(c.desk);
+    ASSERT_FALSE(display.empty());
+    TestWindows windows;
+    ASSERT_TRUE(windows.Start(display, {WindowLayout("X11 Plain", {100, 100, 200, 150}, 0xA0C040)}))
+        << windows.error();
+    RunOptions options;
+    options.wrapper = c.wrapper;
+    Pixnab(display, {"-o", "plain.bmp"}, options);
+    BmpFile bmp;
+    ASSERT_TRUE(bmp.Load(WorkDir() + "/plain.bmp")) << bmp.error;
+    EXPECT_EQ(bmp.Width(), 640);
+    EXPECT_EQ(bmp.Height(), 480);
+    EXPECT_EQ(bmp.Pixel(200, 175), 0xA0C040u);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, OnDesk, ::testing::Values(Desk::kOpenbox, Desk::kBare), DeskParamName);

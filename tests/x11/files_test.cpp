@@ -9,58 +9,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/planted.h"
 #include "x11_checks.h"
 
 namespace x11e2e {
 namespace {
 
-constexpr uid_t kOtherUser = 65534;  // nobody: the tests run as root, which may give files away
+using support::Describe;
+using support::kOtherUser;
+using support::Planted;
 
-enum class Planted { kLinkToAnotherFile, kOtherUsersFile, kFifo, kFolder };
-
-void Plant(Planted what, const std::string& path) {
-  switch (what) {
-    case Planted::kLinkToAnotherFile:
-      ASSERT_EQ(symlink("important.txt", path.c_str()), 0);
-      ASSERT_EQ(lchown(path.c_str(), kOtherUser, kOtherUser), 0);
-      break;
-    case Planted::kOtherUsersFile: {
-      FILE* file = fopen(path.c_str(), "wb");
-      ASSERT_NE(file, nullptr);
-      fputs("theirs", file);
-      fclose(file);
-      ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-      ASSERT_EQ(chown(path.c_str(), kOtherUser, kOtherUser), 0);
-      break;
-    }
-    case Planted::kFifo:
-      ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
-      ASSERT_EQ(chown(path.c_str(), kOtherUser, kOtherUser), 0);
-      break;
-    case Planted::kFolder:
-      ASSERT_EQ(mkdir(path.c_str(), 0777), 0);
-      ASSERT_EQ(chown(path.c_str(), kOtherUser, kOtherUser), 0);
-      break;
-  }
-}
-
-// Its kind, mode, owner, inode and bytes, and for a link where it points.
-std::string Describe(const std::string& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0) return "nothing";
-  std::ostringstream text;
-  text << std::oct << info.st_mode << std::dec << " uid " << info.st_uid << " inode "
-       << info.st_ino;
-  if (S_ISREG(info.st_mode)) text << " '" << ReadFile(path) << "'";
-  if (S_ISLNK(info.st_mode)) {
-    char to[256] = {};
-    text << " -> " << std::string(to, static_cast<size_t>(readlink(path.c_str(), to, sizeof to)));
-  }
-  return text.str();
+void MustPlant(Planted what, const std::string& path) {
+  ASSERT_TRUE(support::Plant(what, path)) << path;
 }
 
 // A folder everyone may write to, with a file of its owner's in it.
@@ -103,7 +66,7 @@ TEST(Files, NothingPlantedAtAGuessableTemporaryNameIsTouched) {
     SCOPED_TRACE(c.name);
     const std::string folder = SharedFolder(0777);
     const std::string guessed = folder + "/shot.bmp.1.tmp";
-    Plant(c.what, guessed);
+    MustPlant(c.what, guessed);
     const std::vector<std::string> before = {Describe(folder + "/important.txt"),
                                              Describe(guessed)};
     RunOptions options;
@@ -141,7 +104,7 @@ TEST(Files, InTheTargetsPlaceInASharedFolder) {
     SCOPED_TRACE(c.name);
     const std::string folder = SharedFolder(01777);
     const std::string target = folder + "/shot.bmp";
-    Plant(c.what, target);
+    MustPlant(c.what, target);
     if (c.ours) { ASSERT_EQ(lchown(target.c_str(), 0, 0), 0); }
     const std::string important = Describe(folder + "/important.txt");
     const std::string planted = Describe(target);

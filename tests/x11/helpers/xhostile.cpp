@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "stay.h"
+
 namespace {
 
 xcb_connection_t* c = nullptr;
@@ -139,15 +141,7 @@ int main(int argc, char** argv) {
   for (xcb_window_t window : windows) printf("window=%u\n", window);
   printf("ready\n");
   fflush(stdout);
-  pollfd fds[2] = {{0, POLLIN, 0}, {xcb_get_file_descriptor(c), POLLIN, 0}};
-  while (poll(fds, 2, -1) >= 0) {
-    if (fds[0].revents != 0) {
-      char buffer[256];
-      if (read(0, buffer, sizeof buffer) <= 0) break;
-    }
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) free(event);
-    if (xcb_connection_has_error(c)) break;
-  }
+  StayUntilInputEnds(c);
   TakeAway();
   xcb_disconnect(c);
   return 0;
