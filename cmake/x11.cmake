@@ -4,11 +4,11 @@
 # and the C++ runtime statically (the encoder where the system has its
 # archive), so that nothing beyond those and the C library is needed to run it.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-randr)
 
 set(x11 ${PROJECT_SOURCE_DIR}/src/platform/x11)
 add_library(x11_desktop STATIC ${x11}/posix_console.cpp ${x11}/posix_file_names.cpp
-                               ${x11}/posix_system.cpp
+                               ${x11}/posix_system.cpp ${x11}/x11_backend.cpp
                                ${x11}/x11_display.cpp ${x11}/x11_gdi.cpp ${x11}/x11_pixels.cpp
                                ${x11}/x11_requests.cpp ${x11}/x11_shm.cpp ${x11}/x11_text.cpp
                                ${x11}/x11_walk.cpp)
@@ -16,9 +16,11 @@ target_include_directories(x11_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(x11_desktop PRIVATE -fno-exceptions)
 target_link_libraries(x11_desktop PUBLIC PkgConfig::XCB host_errors PRIVATE pixnab_warnings)
 
+include(${PROJECT_SOURCE_DIR}/cmake/wayland.cmake)
+
 add_executable(pixnab ${PROJECT_SOURCE_DIR}/src/cli/main.cpp)
 target_compile_options(pixnab PRIVATE -fno-exceptions)
-target_link_libraries(pixnab PRIVATE pixnab_program x11_desktop pixnab_warnings)
+target_link_libraries(pixnab PRIVATE pixnab_program native_backend pixnab_warnings)
 target_link_options(pixnab PRIVATE $<$<CONFIG:Release>:-s>)
 # The C++ runtime linked in, as pixnab.exe has it: loading the shared
 # libstdc++, libm and libgcc_s costs each run about 1.6 MiB and a few ms,

@@ -6,6 +6,7 @@
 #include "capture/capture.h"
 #include "capture/interrupt.h"
 #include "capture/output_path.h"
+#include "sight_notices.h"
 #include "messages.h"
 #include "text/ascii.h"
 #include "windows/pause.h"
@@ -48,6 +49,7 @@ bool FitsCompleted(const RunSettings& settings, size_t baseLength, size_t length
 
 bool ResolveTarget(char** argv, RunSettings& settings) {
   if (settings.windowNameArg != 0) {
+    FaceLimits(kNeedsWindows);
     settings.targetWindow = FindWindowByTitle(argv[settings.windowNameArg]);
   } else if (settings.targetWindow == nullptr) {
     settings.targetWindow = DesktopWindow();
@@ -149,6 +151,10 @@ bool SettleOutputName(RunSettings& settings) {
 
 void CaptureRun(char** argv, RunSettings& settings) {
   if (!SettleOutputName(settings) || !ResolveTarget(argv, settings)) return;
+  // A picture the desktop would give as black is not taken at all.
+  if (!FaceLimits(kNeedsScreen | (IsDesktop(settings.targetWindow) ? kNeedsDesktop : kNeedsPlaces))) {
+    return;
+  }
   Cycles cycles;
   ReadDisplayName(cycles.display, sizeof cycles.display);
   // Numbered names put "_" and the number where the extension began.

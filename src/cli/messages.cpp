@@ -23,6 +23,12 @@ constexpr NoticeText kNoticeTexts[] = {
     {Notice::kEmptyArea, "the area to capture is empty or inverted", ""},
     {Notice::kLostDisplay, "lost the connection to display '", "'"},
     {Notice::kDeviceName, "can't write '", "': the name is a device's, not a file's"},
+    {Notice::kXWaylandOnly,
+     "this is a Wayland session; through XWayland only X programs can be seen, and the desktop "
+     "can't be captured", ""},
+    {Notice::kNoCapture, "this compositor lets no program capture the screen", ""},
+    {Notice::kNoWindowList, "this compositor tells programs nothing about other windows", ""},
+    {Notice::kNoPlaces, "this compositor tells programs nothing about where windows are", ""},
 };
 static_assert(sizeof kNoticeTexts / sizeof kNoticeTexts[0] == static_cast<size_t>(Notice::kCount),
               "every notice has its text");

@@ -33,6 +33,10 @@ enum class Notice {
   kEmptyArea,        // the area to capture is empty or inverted
   kLostDisplay,      // the display connection is gone
   kDeviceName,       // the output name is a device's (CON, NUL, ...)
+  kXWaylandOnly,     // X11 through XWayland: X programs only, no desktop picture
+  kNoCapture,        // the compositor lets no program read the screen
+  kNoWindowList,     // the compositor tells nothing about other windows
+  kNoPlaces,         // the compositor tells nothing about where windows are
   kCount
 };
 

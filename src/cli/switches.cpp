@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "help.h"
+#include "sight_notices.h"
 #include "messages.h"
 #include "numbers.h"
 #include "windows/window_list.h"
@@ -29,6 +30,7 @@ bool SetOutputName(const SwitchUse& use, RunSettings& settings) {
 
 bool ShowList(const SwitchUse& use, RunSettings& settings) {
   char everything[] = "";
+  FaceLimits(kNeedsWindows | kNeedsList);
   ListWindows(settings.windowNameArg != 0 ? use.argv[settings.windowNameArg] : everything);
   return false;
 }
@@ -44,6 +46,7 @@ bool ShowChosenWindow(const SwitchUse& use, RunSettings& settings) {
     }
     window = WindowFromId(id);
   } else {
+    FaceLimits(kNeedsWindows);
     window = FindWindowByTitle(use.parameter());
     // The desktop stands in: nothing is shown, the pauses stay.
     if (window == nullptr) PrintNotice(Notice::kNothingShown, use.parameter());
@@ -72,6 +75,7 @@ bool SetInterval(const SwitchUse& use, RunSettings& settings) {
 bool ReportGeometry(const SwitchUse& use, RunSettings& settings) {
   HWND window = settings.targetWindow;
   if (settings.windowNameArg != 0) {
+    FaceLimits(kNeedsWindows | kNeedsPlaces);
     window = FindWindowByTitle(use.argv[settings.windowNameArg]);
     if (window == nullptr) PrintNotice(Notice::kInfoOfDesktop, use.argv[settings.windowNameArg]);
   }

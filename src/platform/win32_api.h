@@ -9,7 +9,11 @@
 // from PIXNAB_WIN32_CONSTANTS and the Windows build checks their values.
 #pragma once
 
-#define PIXNAB_WIN32_CALLS(X)                                                  \
+// The calls a desktop backend answers (windows and pixels), and the ones of
+// the process and its files, which every native backend shares.
+#define PIXNAB_WIN32_CALLS(X) PIXNAB_WIN32_DESKTOP_CALLS(X) PIXNAB_WIN32_SYSTEM_CALLS(X)
+
+#define PIXNAB_WIN32_DESKTOP_CALLS(X)                                          \
   /* user32: windows */                                                        \
   X(HWND, GetForegroundWindow, (void))                                         \
   X(HWND, GetDesktopWindow, (void))                                            \
@@ -46,7 +50,9 @@
   X(int, GetDIBits,                                                            \
     (HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits,            \
      LPBITMAPINFO lpbmi, UINT usage))                                          \
-  X(BOOL, DeleteObject, (HGDIOBJ ho))                                          \
+  X(BOOL, DeleteObject, (HGDIOBJ ho))
+
+#define PIXNAB_WIN32_SYSTEM_CALLS(X)                                           \
   /* kernel32 */                                                               \
   X(void, Sleep, (DWORD dwMilliseconds))                                       \
   X(DWORD, GetCurrentProcessId, (void))                                        \

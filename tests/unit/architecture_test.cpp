@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 const fs::path kSource = PIXNAB_SOURCE_DIR;
 
 // The module of a file: cli, windows, capture, text or platform (platform/host is
-// part of platform; fake, x11 and win32 are platforms of their own).
+// part of platform; fake, x11, wayland and win32 are platforms of their own,
+// native the choice between x11 and wayland).
 std::string ModuleOf(const fs::path& file) {
   const fs::path relative = fs::relative(file, kSource);
   auto part = relative.begin();
@@ -38,7 +39,10 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"text", {}},
     {"platform", {}},
     {"platform/fake", {"platform"}},
-    {"platform/x11", {"platform"}},
+    // The native backends meet in platform/native, which picks one per run.
+    {"platform/native", {"platform"}},
+    {"platform/x11", {"platform", "platform/native"}},
+    {"platform/wayland", {"platform", "platform/native"}},
     {"platform/win32", {"platform"}},
 };
 

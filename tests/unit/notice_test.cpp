@@ -148,4 +148,57 @@ TEST_F(NoticeTest, EveryRunSaysItsOwn) {
   }
 }
 
+// What the desktop keeps from programs (a Wayland compositor, XWayland) is
+// said once, and a picture it would give as black is not written.
+TEST_F(NoticeTest, WhatTheDesktopHidesIsSaidAndGivesNoBlackPicture) {
+  const std::string xwayland =
+      "pixnab: this is a Wayland session; through XWayland only X programs can be seen, and the "
+      "desktop can't be captured\n";
+  const std::string noCapture = "pixnab: this compositor lets no program capture the screen\n";
+  const std::string noList = "pixnab: this compositor tells programs nothing about other windows\n";
+  const std::string noPlaces =
+      "pixnab: this compositor tells programs nothing about where windows are\n";
+  DesktopLimits xwaylandOnly, screenless, listless, placeless;
+  xwaylandOnly.xwaylandOnly = true;
+  screenless.noCapture = true;
+  listless.noWindowList = listless.noRectangles = true;
+  placeless.noRectangles = true;
+  struct Case {
+    const char* situation;
+    DesktopLimits limits;
+    std::vector<std::string> args;
+    std::string errors;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"the desktop through XWayland", xwaylandOnly, {}, xwayland, {}},
+      {"an area of it", xwaylandOnly, {"0", "0", "100", "100"}, xwayland, {}},
+      {"a timer run of it", xwaylandOnly, {"-t", "1"}, xwayland, {}},
+      {"an X window through XWayland", xwaylandOnly, {"editor"}, "", {"screen.bmp"}},
+      {"the list through XWayland", xwaylandOnly, {"-l"}, xwayland, {}},
+      {"the window's place through XWayland", xwaylandOnly, {"-i", "editor"}, "", {}},
+      {"the desktop without screen capture", screenless, {}, noCapture, {}},
+      {"a window without screen capture", screenless, {"editor"}, noCapture, {}},
+      {"the list without a window list", listless, {"-l"}, noList, {}},
+      {"a window shown without a window list", listless, {"-s", "editor"}, noList, {}},
+      {"the desktop without a window list", listless, {}, "", {"screen.bmp"}},
+      {"a window without places", placeless, {"editor"}, noPlaces, {}},
+      {"a window's place without places", placeless, {"-i", "editor"}, noPlaces, {}},
+      {"a timer run of a window without places", placeless, {"editor", "-t", "1"}, noPlaces,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    fake::Reset();
+    EditorBehindConsole();
+    for (const std::string& file : test::ListFolder()) remove(file.c_str());
+    WholeRun unlimited = RunWhole({"-l"}, 0);
+    fake::SetDesktopLimits(c.limits);
+    WholeRun run = RunWhole(c.args, 0);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.files, c.files);
+    // What the program prints on standard output does not change.
+    if (c.args == std::vector<std::string>{"-l"}) { EXPECT_EQ(run.out, unlimited.out); }
+  }
+}
+
 }  // namespace

@@ -150,6 +150,8 @@ void SetClock(uint32_t milliseconds) { S().clock = milliseconds; }
 
 void SetCodePage(UINT codePage) { S().codePage = codePage; }
 
+void SetDesktopLimits(const DesktopLimits& limits) { S().limits = limits; }
+
 void SetConsoleCodePage(UINT codePage) { S().consoleCodePage = codePage; }
 
 UINT ConsoleCodePage() { return S().consoleCodePage; }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../desktop_limits.h"
 #include "../platform.h"
 
 namespace fake {
@@ -132,6 +133,9 @@ void LoseDisplay();
 void SetDisplay(int width, int height, int bitsPerPixel, int originX = 0,
                 int originY = 0);
 int DisplayBitsPerPixel();
+// What the desktop hides from programs (GetDesktopLimits), as a Wayland
+// compositor or XWayland does; nothing unless set.
+void SetDesktopLimits(const DesktopLimits& limits);
 // Screen pixels in 0xRRGGBB, in screen coordinates; writes outside the
 // display are ignored. What a capture reads back is DisplayColor(rgb).
 void PaintPixel(int x, int y, uint32_t rgb);

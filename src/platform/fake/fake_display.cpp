@@ -171,3 +171,5 @@ uint32_t DisplayColor(uint32_t rgb) { return detail::Reduce(S().bits, rgb); }
 uint32_t UnpaintedColor() { return DisplayColor(detail::kPoison); }
 
 }  // namespace fake
+
+DesktopLimits GetDesktopLimits() { return fake::detail::S().limits; }

@@ -69,6 +69,7 @@ struct State {
   int originX = 0;
   int originY = 0;
   std::vector<uint32_t> screen;
+  DesktopLimits limits;  // what the desktop hides from programs
 
   // GDI objects; the stock bitmap lives in `bitmaps` too.
   std::map<intptr_t, DeviceContext> dcs;

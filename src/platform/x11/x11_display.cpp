@@ -1,6 +1,7 @@
 #include "x11_display.h"
 
 #include <signal.h>
+#include <xcb/randr.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +168,50 @@ void SendRootMessage(xcb_window_t window, Atom type, uint32_t d0, uint32_t d1, u
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&event));
   xcb_flush(display.connection);
+}
+
+namespace {
+
+bool HasExtension(const char* name) {
+  xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+      DisplayOrExit().connection,
+      xcb_query_extension(DisplayOrExit().connection, static_cast<uint16_t>(strlen(name)), name), nullptr);
+  bool present = reply != nullptr && reply->present;
+  free(reply);
+  return present;
+}
+
+// XWayland before 23.1 has no extension of its own, but names its RandR
+// outputs XWAYLAND0, XWAYLAND1...
+bool HasXWaylandOutput() {
+  xcb_connection_t* c = DisplayOrExit().connection;
+  if (!HasExtension("RANDR")) return false;
+  xcb_randr_get_screen_resources_current_reply_t* resources =
+      xcb_randr_get_screen_resources_current_reply(
+          c, xcb_randr_get_screen_resources_current(c, DisplayOrExit().root), nullptr);
+  if (resources == nullptr) return false;
+  bool found = false;
+  const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources);
+  int count = xcb_randr_get_screen_resources_current_outputs_length(resources);
+  for (int i = 0; i < count && !found; ++i) {
+    xcb_randr_get_output_info_reply_t* info = xcb_randr_get_output_info_reply(
+        c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp), nullptr);
+    if (info == nullptr) continue;
+    const char* name = reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info));
+    int length = xcb_randr_get_output_info_name_length(info);
+    found = length >= 8 && memcmp(name, "XWAYLAND", 8) == 0;
+    free(info);
+  }
+  free(resources);
+  return found;
+}
+
+}  // namespace
+
+bool IsXWayland() {
+  static int known = -1;
+  if (known < 0) known = Alive() && (HasExtension("XWAYLAND") || HasXWaylandOutput()) ? 1 : 0;
+  return known == 1;
 }
 
 }  // namespace x11

@@ -71,6 +71,10 @@ bool ReadCardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
 // (read once per run).
 bool WmSupports(Atom atom);
 
+// Whether the server is XWayland (it announces an extension of that name):
+// an X server inside a Wayland session, whose root shows nothing.
+bool IsXWayland();
+
 // Sends an EWMH client message about the window to the root.
 void SendRootMessage(xcb_window_t window, Atom type, uint32_t d0, uint32_t d1 = 0,
                      uint32_t d2 = 0, uint32_t d3 = 0);

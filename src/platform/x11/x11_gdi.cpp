@@ -11,6 +11,7 @@
 #include "x11_display.h"
 #include "x11_pixels.h"
 #include "x11_shm.h"
+#include "x11_walk.h"
 
 using x11::DisplayOrExit;
 using x11::PixelFormat;
@@ -109,17 +110,44 @@ uint32_t StrideOf(int width, const PixelFormat& format) {
   return static_cast<uint32_t>((bits + pad - 1) / pad * pad / 8);
 }
 
+// Where the area's pixels come from: the root, or on XWayland, whose root
+// shows nothing, the window a capture is about to take when the area lies
+// inside it and it has the root's depth (x1 and y1 then count from the
+// window's corner). A composited XWayland keeps the window's pixels also
+// where others cover it.
+xcb_drawable_t SourceOf(int& x1, int& y1, int cx, int cy) {
+  xcb_window_t window = x11::g_rectWindow;
+  if (window == 0 || window == DisplayOrExit().root || !x11::IsXWayland()) return DisplayOrExit().root;
+  xcb_connection_t* c = DisplayOrExit().connection;
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+  xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+      c, xcb_translate_coordinates(c, window, DisplayOrExit().root, 0, 0), nullptr);
+  bool inside = geometry != nullptr && origin != nullptr &&
+                geometry->depth == DisplayOrExit().screen->root_depth && x1 >= origin->dst_x &&
+                y1 >= origin->dst_y && x1 - origin->dst_x + cx <= geometry->width &&
+                y1 - origin->dst_y + cy <= geometry->height;
+  if (inside) {
+    x1 -= origin->dst_x;
+    y1 -= origin->dst_y;
+  }
+  free(geometry);
+  free(origin);
+  return inside ? window : DisplayOrExit().root;
+}
+
 // Copies the screen area into the bitmap's rows at (x, y).
 bool GetScreen(Bitmap& bitmap, int x, int y, int cx, int cy, int x1, int y1) {
   xcb_connection_t* c = DisplayOrExit().connection;
+  xcb_drawable_t source = SourceOf(x1, y1, cx, cy);
   bool wholeRows = x == 0 && cx == bitmap.width;
   if (bitmap.segment != 0 && wholeRows) {
-    return x11::GetSharedImage(bitmap.segment, static_cast<uint32_t>(y) * bitmap.stride, x1, y1,
+    return x11::GetSharedImage(source, bitmap.segment, static_cast<uint32_t>(y) * bitmap.stride, x1, y1,
                                cx, cy);
   }
   xcb_get_image_reply_t* reply = xcb_get_image_reply(
       c,
-      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, DisplayOrExit().root, static_cast<int16_t>(x1),
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, source, static_cast<int16_t>(x1),
                     static_cast<int16_t>(y1), static_cast<uint16_t>(cx),
                     static_cast<uint16_t>(cy), ~0u),
       nullptr);
@@ -166,6 +194,9 @@ bool ClipToCoordinates(int& x, int& y, int& cx, int& cy, int& x1, int& y1) {
 }
 
 }  // namespace
+
+// The desktop calls of the X11 backend (../native/backend.h).
+namespace x11 {
 
 HDC WINAPI GetDC(HWND /*hWnd*/) {
   if (!x11::Alive()) return nullptr;
@@ -360,3 +391,5 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
   FreeBitmap(bitmap);
   return TRUE;
 }
+
+}  // namespace x11

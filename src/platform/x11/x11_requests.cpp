@@ -142,6 +142,9 @@ bool Activate(xcb_window_t window) {
 
 }  // namespace
 
+// The desktop calls of the X11 backend (../native/backend.h).
+namespace x11 {
+
 // SW_SHOWNORMAL and SW_RESTORE bring a minimised window back, SW_SHOWMAXIMIZED
 // maximises; both wait for the window manager. Returns whether the window
 // was visible before.
@@ -195,3 +198,5 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND /*hWndInsertAfter*/, int /*X*/, int /*Y
   }
   return WaitFor(window, [&] { return IsTopOfStack(window); }) ? TRUE : FALSE;
 }
+
+}  // namespace x11

@@ -110,10 +110,11 @@ void DetachShared(const SharedMemory& memory) {
   }
 }
 
-bool GetSharedImage(xcb_shm_seg_t segment, uint32_t offset, int x, int y, int cx, int cy) {
+bool GetSharedImage(xcb_drawable_t source, xcb_shm_seg_t segment, uint32_t offset, int x, int y,
+                    int cx, int cy) {
   xcb_connection_t* c = DisplayOrExit().connection;
   xcb_shm_get_image_cookie_t cookie =
-      xcb_shm_get_image(c, DisplayOrExit().root, static_cast<int16_t>(x), static_cast<int16_t>(y),
+      xcb_shm_get_image(c, source, static_cast<int16_t>(x), static_cast<int16_t>(y),
                         static_cast<uint16_t>(cx), static_cast<uint16_t>(cy), ~0u,
                         XCB_IMAGE_FORMAT_Z_PIXMAP, segment, offset);
   xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(c, cookie, nullptr);

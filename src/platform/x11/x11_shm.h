@@ -27,6 +27,7 @@ bool AttachShared(size_t size, SharedMemory& memory);
 void DetachShared(const SharedMemory& memory);
 // The root window's area at (x, y), cx x cy pixels, as ZPixmap into the
 // segment at offset.
-bool GetSharedImage(xcb_shm_seg_t segment, uint32_t offset, int x, int y, int cx, int cy);
+bool GetSharedImage(xcb_drawable_t source, xcb_shm_seg_t segment, uint32_t offset, int x, int y,
+                    int cx, int cy);
 
 }  // namespace x11

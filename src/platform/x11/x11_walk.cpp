@@ -12,6 +12,8 @@
 
 namespace x11 {
 
+xcb_window_t g_rectWindow = 0;
+
 namespace {
 
 constexpr uint32_t kIconicState = 3;
@@ -319,6 +321,9 @@ using x11::TopLevelWindows;
 using x11::Visible;
 using x11::Xid;
 
+// The desktop calls of the X11 backend (../native/backend.h).
+namespace x11 {
+
 HWND WINAPI GetForegroundWindow(void) {
   xcb_window_t window = ActiveWindow();
   return window == XCB_WINDOW_NONE ? nullptr : Handle(window);
@@ -399,6 +404,7 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
   if (!(window == DisplayOrExit().root ? OuterRect(window, rect) : FrameRect(window, rect)))
     return FALSE;
   *lpRect = rect;
+  x11::g_rectWindow = window;
   return TRUE;
 }
 
@@ -429,3 +435,5 @@ int WINAPI GetSystemMetrics(int nIndex) {
   free(root);
   return size;
 }
+
+}  // namespace x11

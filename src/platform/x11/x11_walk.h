@@ -25,6 +25,11 @@ bool Visible(xcb_window_t window);
 // The rectangle with the window manager's decorations.
 bool FrameRect(xcb_window_t window, RECT& rect);
 
+// The window whose rectangle GetWindowRect read last: the one a capture is
+// about to take. XWayland's root shows no window, so there the capture
+// reads that window's own pixels (x11_gdi.cpp).
+extern xcb_window_t g_rectWindow;
+
 // The active window as the window manager tells it.
 xcb_window_t ActiveFromWm();
 // The window manager's answer, else the top-level window with the focus.

@@ -1,0 +1,57 @@
+# The native pixnab's desktop backends and the run-time choice between them
+# (src/platform/native): X11 always, Wayland where libwayland-client is
+# there. The Wayland protocol code is generated at build time with
+# wayland-scanner from the XML the build machine has: xdg-output from
+# wayland-protocols, the wlroots protocols from third_party/wlr-protocols
+# (scripts/fetch-wlr-protocols). A protocol without XML is left out of the
+# build, and pixnab says on standard error what it then can't do.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(WAYLAND IMPORTED_TARGET wayland-client)
+pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+find_program(WAYLAND_SCANNER wayland-scanner)
+set(PIXNAB_WLR_PROTOCOLS_DIR ${PROJECT_SOURCE_DIR}/third_party/wlr-protocols
+    CACHE PATH "Folder of the wlroots protocol XML")
+
+set(native ${PROJECT_SOURCE_DIR}/src/platform/native)
+set(wayland ${PROJECT_SOURCE_DIR}/src/platform/wayland)
+add_library(native_backend STATIC ${native}/backend.cpp)
+target_include_directories(native_backend PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_compile_options(native_backend PRIVATE -fno-exceptions)
+target_link_libraries(native_backend PUBLIC x11_desktop PRIVATE pixnab_warnings)
+
+# The client header and code of one protocol, into the target's sources.
+function(pixnab_wayland_protocol target xml)
+  get_filename_component(name ${xml} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)
+  add_custom_command(
+    OUTPUT ${out}/${name}-client-protocol.h ${out}/${name}-protocol.c
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${out}/${name}-client-protocol.h
+    COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${out}/${name}-protocol.c
+    DEPENDS ${xml} VERBATIM)
+  target_sources(${target} PRIVATE ${out}/${name}-client-protocol.h ${out}/${name}-protocol.c)
+  target_include_directories(${target} PRIVATE ${out})
+endfunction()
+
+set(xdg_output ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml)
+if(WAYLAND_FOUND AND WAYLAND_SCANNER AND EXISTS ${xdg_output})
+  add_library(wayland_desktop STATIC ${wayland}/sway_ipc.cpp ${wayland}/wl_capture.cpp
+                                     ${wayland}/wl_client.cpp ${wayland}/wl_gdi.cpp
+                                     ${wayland}/wl_windows.cpp)
+  target_include_directories(wayland_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(wayland_desktop PRIVATE -fno-exceptions)
+  target_link_libraries(wayland_desktop PUBLIC PkgConfig::WAYLAND PRIVATE pixnab_warnings)
+  pixnab_wayland_protocol(wayland_desktop ${xdg_output})
+  set(screencopy ${PIXNAB_WLR_PROTOCOLS_DIR}/wlr-screencopy-unstable-v1.xml)
+  if(EXISTS ${screencopy})
+    pixnab_wayland_protocol(wayland_desktop ${screencopy})
+    target_compile_definitions(wayland_desktop PRIVATE PIXNAB_HAVE_WLR_SCREENCOPY)
+  else()
+    message(STATUS "No ${screencopy}: the native pixnab captures no Wayland screen")
+  endif()
+  target_link_libraries(native_backend PUBLIC wayland_desktop)
+  target_compile_definitions(native_backend PRIVATE PIXNAB_HAVE_WAYLAND)
+else()
+  message(STATUS "No libwayland-client, wayland-scanner or xdg-output XML: "
+                 "the native pixnab is built for X11 alone")
+endif()

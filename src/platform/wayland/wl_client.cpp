@@ -1,0 +1,149 @@
+#include "wl_client.h"
+
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "wlr-screencopy-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+
+namespace wayland {
+
+namespace {
+
+Client g_client;
+
+void OutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
+                    const char*, const char*, int32_t transform) {
+  Output* output = static_cast<Output*>(data);
+  output->transform = transform;
+  if (!output->logical) {
+    output->x = x;
+    output->y = y;
+  }
+}
+
+void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+  if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+  Output* output = static_cast<Output*>(data);
+  output->modeWidth = width;
+  output->modeHeight = height;
+}
+
+void OutputDone(void*, wl_output*) {}
+
+void OutputScale(void* data, wl_output*, int32_t factor) {
+  static_cast<Output*>(data)->scale = factor > 0 ? factor : 1;
+}
+
+const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone, OutputScale,
+                                            nullptr, nullptr};
+
+void XdgPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+  Output* output = static_cast<Output*>(data);
+  output->x = x;
+  output->y = y;
+  output->logical = true;
+}
+
+void XdgSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+  Output* output = static_cast<Output*>(data);
+  output->width = width;
+  output->height = height;
+  output->logical = true;
+}
+
+void XdgDone(void*, zxdg_output_v1*) {}
+void XdgName(void*, zxdg_output_v1*, const char*) {}
+void XdgDescription(void*, zxdg_output_v1*, const char*) {}
+
+const zxdg_output_v1_listener kXdgListener = {XdgPosition, XdgSize, XdgDone, XdgName,
+                                              XdgDescription};
+
+void Global(void*, wl_registry* registry, uint32_t name, const char* interface,
+            uint32_t version) {
+  Client& c = g_client;
+  if (strcmp(interface, wl_shm_interface.name) == 0) {
+    c.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  } else if (strcmp(interface, wl_output_interface.name) == 0) {
+    Output* output = new Output;
+    output->global = name;
+    output->output = static_cast<wl_output*>(
+        wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
+    wl_output_add_listener(output->output, &kOutputListener, output);
+    c.outputs.push_back(output);
+  } else if (strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+    c.xdgOutputs = static_cast<zxdg_output_manager_v1*>(wl_registry_bind(
+        registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
+  } else if (strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
+    c.screencopy = static_cast<zwlr_screencopy_manager_v1*>(wl_registry_bind(
+        registry, name, &zwlr_screencopy_manager_v1_interface, std::min(version, 2u)));
+  }
+}
+
+void GlobalRemove(void*, wl_registry*, uint32_t) {}
+
+const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
+
+// An output whose compositor gave no logical size is as large as its mode,
+// turned and divided by its scale.
+void DeriveLogicalSize(Output& output) {
+  if (output.width > 0 && output.height > 0) return;
+  bool turned = (output.transform & 1) != 0;
+  output.width = (turned ? output.modeHeight : output.modeWidth) / output.scale;
+  output.height = (turned ? output.modeWidth : output.modeHeight) / output.scale;
+}
+
+}  // namespace
+
+Client& C() { return g_client; }
+
+bool Roundtrip() {
+  if (g_client.lost) return false;
+  if (wl_display_roundtrip(g_client.display) < 0) g_client.lost = true;
+  return !g_client.lost;
+}
+
+bool Open() {
+  const char* name = getenv("WAYLAND_DISPLAY");
+  if (name == nullptr || name[0] == '\0') return false;
+  Client& c = g_client;
+  c.display = wl_display_connect(nullptr);
+  if (c.display == nullptr) return false;
+  c.registry = wl_display_get_registry(c.display);
+  wl_registry_add_listener(c.registry, &kRegistryListener, nullptr);
+  if (!Roundtrip()) return false;
+  for (Output* output : c.outputs) {
+    if (c.xdgOutputs == nullptr) break;
+    output->xdg = zxdg_output_manager_v1_get_xdg_output(c.xdgOutputs, output->output);
+    zxdg_output_v1_add_listener(output->xdg, &kXdgListener, output);
+  }
+  if (!Roundtrip()) return false;
+  for (Output* output : c.outputs) DeriveLogicalSize(*output);
+  return true;
+}
+
+Box OutputBox(const Output& output) {
+  return {output.x, output.y, output.x + output.width, output.y + output.height};
+}
+
+Box DesktopBox() {
+  Box box = {0, 0, 0, 0};
+  bool first = true;
+  for (const Output* output : g_client.outputs) {
+    Box o = OutputBox(*output);
+    if (o.right <= o.left || o.bottom <= o.top) continue;
+    if (first) {
+      box = o;
+      first = false;
+      continue;
+    }
+    box = {std::min(box.left, o.left), std::min(box.top, o.top), std::max(box.right, o.right),
+           std::max(box.bottom, o.bottom)};
+  }
+  return box;
+}
+
+}  // namespace wayland

@@ -1,0 +1,59 @@
+// The Wayland desktop behind the Win32 calls of ../win32_api.h: the one
+// connection of the process, the compositor's globals pixnab binds, and
+// its outputs placed where the compositor puts them (xdg-output's logical
+// positions). Screen coordinates are the compositor's own; the virtual
+// screen is the bounding box of the outputs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct wl_display;
+struct wl_registry;
+struct wl_shm;
+struct wl_output;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+struct zwlr_screencopy_manager_v1;
+
+namespace wayland {
+
+struct Output {
+  uint32_t global = 0;
+  wl_output* output = nullptr;
+  zxdg_output_v1* xdg = nullptr;
+  // The mode in buffer pixels, before the transform.
+  int32_t modeWidth = 0, modeHeight = 0;
+  int32_t transform = 0;  // enum wl_output_transform
+  int32_t scale = 1;
+  // Where it sits on the desktop, in logical pixels.
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  bool logical = false;  // x..height came from xdg-output
+};
+
+struct Client {
+  wl_display* display = nullptr;
+  wl_registry* registry = nullptr;
+  wl_shm* shm = nullptr;
+  zxdg_output_manager_v1* xdgOutputs = nullptr;
+  zwlr_screencopy_manager_v1* screencopy = nullptr;
+  std::vector<Output*> outputs;
+  bool lost = false;
+};
+
+// Connects to WAYLAND_DISPLAY (never to a default name) and learns the
+// outputs; false, and nothing kept, when no compositor answers.
+bool Open();
+Client& C();
+// A round trip; false once the connection has broken.
+bool Roundtrip();
+
+struct Box {
+  int32_t left, top, right, bottom;
+};
+// The outputs' bounding box; all zero without outputs.
+Box DesktopBox();
+Box OutputBox(const Output& output);
+
+}  // namespace wayland

@@ -1,0 +1,198 @@
+// The graphics calls on a Wayland desktop: memory bitmaps of 32 bits a pixel
+// (blue, green, red, 0) and a screen context whose BitBlt reads the outputs
+// (wl_capture). The handles are the objects' addresses, checked against the
+// live ones before use.
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "../native/backend.h"
+#include "wl_capture.h"
+#include "wl_client.h"
+
+namespace wayland {
+
+namespace {
+
+struct Bitmap {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;  // top-down rows of width * 4 bytes
+};
+
+struct Dc {
+  bool screen = false;
+  Bitmap* selected = nullptr;
+};
+
+std::set<const void*> g_dcs;
+std::set<const void*> g_bitmaps;
+// What a fresh memory context holds before a bitmap is selected into it,
+// as Windows' 1x1 stock bitmap: SelectObject hands it back.
+Bitmap g_stockBitmap;
+
+Dc* FindDc(HDC dc) { return g_dcs.count(dc) ? reinterpret_cast<Dc*>(dc) : nullptr; }
+Bitmap* FindBitmap(const void* object) {
+  return g_bitmaps.count(object) ? const_cast<Bitmap*>(static_cast<const Bitmap*>(object))
+                                 : nullptr;
+}
+
+HDC NewDc(bool screen) {
+  Dc* dc = new Dc{screen, nullptr};
+  g_dcs.insert(dc);
+  return reinterpret_cast<HDC>(dc);
+}
+
+// Clips a copy of cx x cy pixels to (x, y) of the target bitmap; false when
+// nothing is left.
+bool ClipToBitmap(const Bitmap& bitmap, int& x, int& y, int& cx, int& cy, int& x1, int& y1) {
+  if (x < 0) { cx += x; x1 -= x; x = 0; }
+  if (y < 0) { cy += y; y1 -= y; y = 0; }
+  if (cx > bitmap.width - x) cx = bitmap.width - x;
+  if (cy > bitmap.height - y) cy = bitmap.height - y;
+  return cx > 0 && cy > 0;
+}
+
+void ConvertRow(const uint8_t* in, uint8_t* out, int width, int bytes) {
+  if (bytes == 4) {
+    memcpy(out, in, static_cast<size_t>(width) * 4);
+    return;
+  }
+  for (int x = 0; x < width; ++x, in += 4, out += 3) memcpy(out, in, 3);
+}
+
+}  // namespace
+
+HDC WINAPI GetDC(HWND /*hWnd*/) { return NewDc(true); }
+
+int WINAPI ReleaseDC(HWND /*hWnd*/, HDC hDC) { return wayland::DeleteDC(hDC); }
+
+HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR /*pwszDevice*/, LPCSTR /*pszPort*/,
+                     const DEVMODEA* /*pdm*/) {
+  if (pwszDriver == nullptr || strcmp(pwszDriver, "DISPLAY") != 0) return nullptr;
+  return NewDc(true);
+}
+
+HDC WINAPI CreateCompatibleDC(HDC hdc) {
+  if (hdc != nullptr && FindDc(hdc) == nullptr) return nullptr;
+  return NewDc(false);
+}
+
+HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
+  if (FindDc(hdc) == nullptr || cx <= 0 || cy <= 0 || cx > (1 << 15) || cy > (1 << 15)) {
+    return nullptr;
+  }
+  Bitmap* bitmap = new Bitmap{cx, cy, {}};
+  bitmap->pixels.assign(static_cast<size_t>(cx) * static_cast<size_t>(cy) * 4, 0);
+  g_bitmaps.insert(bitmap);
+  return reinterpret_cast<HBITMAP>(bitmap);
+}
+
+HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+  Dc* dc = FindDc(hdc);
+  Bitmap* bitmap = FindBitmap(h);
+  if (dc == nullptr || bitmap == nullptr || dc->screen) return nullptr;
+  Bitmap* before = dc->selected != nullptr ? dc->selected : &g_stockBitmap;
+  dc->selected = bitmap;
+  return before;
+}
+
+BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1,
+                   DWORD rop) {
+  Dc* target = FindDc(hdc);
+  Dc* source = FindDc(hdcSrc);
+  if (target == nullptr || source == nullptr || !source->screen || target->selected == nullptr ||
+      rop != SRCCOPY) {
+    return FALSE;
+  }
+  Bitmap& bitmap = *target->selected;
+  if (!ClipToBitmap(bitmap, x, y, cx, cy, x1, y1)) return TRUE;
+  size_t stride = static_cast<size_t>(bitmap.width) * 4;
+  uint8_t* at = bitmap.pixels.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
+  return CopyDesktopArea(x1, y1, cx, cy, at, stride) ? TRUE : FALSE;
+}
+
+BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+  Dc* dc = FindDc(hdc);
+  if (dc == nullptr || dc->selected == nullptr || (rop != BLACKNESS && rop != WHITENESS)) {
+    return FALSE;
+  }
+  Bitmap& bitmap = *dc->selected;
+  int x1 = 0, y1 = 0;
+  if (!ClipToBitmap(bitmap, x, y, w, h, x1, y1)) return TRUE;
+  uint8_t value = rop == WHITENESS ? 0xFF : 0x00;
+  for (int row = y; row < y + h; ++row) {
+    memset(bitmap.pixels.data() + (static_cast<size_t>(row) * bitmap.width + x) * 4, value,
+           static_cast<size_t>(w) * 4);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI DeleteDC(HDC hdc) {
+  Dc* dc = FindDc(hdc);
+  if (dc == nullptr) return FALSE;
+  g_dcs.erase(dc);
+  delete dc;
+  return TRUE;
+}
+
+int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
+  Bitmap* bitmap = FindBitmap(h);
+  if (bitmap == nullptr || pv == nullptr || c < static_cast<int>(sizeof(BITMAP))) return 0;
+  BITMAP description;
+  memset(&description, 0, sizeof description);
+  description.bmWidth = bitmap->width;
+  description.bmHeight = bitmap->height;
+  description.bmWidthBytes = bitmap->width * 4;
+  description.bmPlanes = 1;
+  description.bmBitsPixel = 32;
+  memcpy(pv, &description, sizeof description);
+  return sizeof description;
+}
+
+int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits,
+                     LPBITMAPINFO lpbmi, UINT usage) {
+  Bitmap* bitmap = FindBitmap(hbm);
+  if (FindDc(hdc) == nullptr || bitmap == nullptr || lpbmi == nullptr || lpvBits == nullptr ||
+      usage != DIB_RGB_COLORS) {
+    return 0;
+  }
+  const BITMAPINFOHEADER& header = lpbmi->bmiHeader;
+  if ((header.biBitCount != 24 && header.biBitCount != 32) || header.biCompression != BI_RGB ||
+      header.biWidth <= 0 || header.biHeight == 0) {
+    return 0;
+  }
+  bool bottomUp = header.biHeight > 0;
+  int64_t height = bottomUp ? header.biHeight : -static_cast<int64_t>(header.biHeight);
+  if (start >= height) return 0;
+  int64_t lines = cLines;
+  if (lines > height - start) lines = height - start;
+  int bytes = header.biBitCount / 8;
+  uint64_t targetStride = (static_cast<uint64_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+  int width = header.biWidth < bitmap->width ? header.biWidth : bitmap->width;
+  uint8_t* out = static_cast<uint8_t*>(lpvBits);
+  for (int64_t line = 0; line < lines; ++line) {
+    int64_t scan = start + line;
+    int64_t row = bottomUp ? height - 1 - scan : scan;  // the DIB meets the bitmap at its top
+    uint8_t* target = out + line * targetStride;
+    size_t converted = 0;
+    if (row < bitmap->height) {
+      ConvertRow(bitmap->pixels.data() + row * bitmap->width * 4, target, width, bytes);
+      converted = static_cast<size_t>(width) * static_cast<size_t>(bytes);
+    }
+    memset(target + converted, 0, targetStride - converted);
+  }
+  return static_cast<int>(lines);
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ ho) {
+  Bitmap* bitmap = FindBitmap(ho);
+  if (bitmap == nullptr) return FALSE;
+  for (const void* handle : g_dcs) {
+    if (static_cast<const Dc*>(handle)->selected == bitmap) return FALSE;
+  }
+  g_bitmaps.erase(bitmap);
+  delete bitmap;
+  return TRUE;
+}
+
+}  // namespace wayland

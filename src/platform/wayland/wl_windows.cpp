@@ -1,0 +1,173 @@
+// The window calls on a Wayland desktop. The Wayland protocols tell a
+// program nothing about other programs' windows, so the windows come from
+// the compositor's own channel where it has one (sway's IPC). A window
+// handle is kHandleBase plus sway's con_id: the command line reads only
+// numbers above 65000 as window IDs. The desktop window is sway's root
+// (con_id 1) and covers every output.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../native/backend.h"
+#include "sway_ipc.h"
+#include "wl_capture.h"
+#include "wl_client.h"
+
+namespace wayland {
+
+namespace {
+
+constexpr int64_t kHandleBase = 1000000;
+constexpr int64_t kRootId = 1;
+// Where Windows reports a minimised window.
+constexpr LONG kMinimizedAt = -32000;
+
+HWND HandleOf(int64_t id) { return reinterpret_cast<HWND>(static_cast<intptr_t>(kHandleBase + id)); }
+int64_t IdOf(HWND window) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(window)) - kHandleBase; }
+
+// The walk reads the windows once, at its start; every other call asks
+// sway again, since the windows move while pixnab waits for them.
+std::vector<sway::View> g_walk;
+
+bool Find(HWND window, sway::View& view) {
+  std::vector<sway::View> views;
+  if (!sway::ReadViews(views)) return false;
+  for (const sway::View& v : views) {
+    if (v.id == IdOf(window)) {
+      view = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsDesktopHandle(HWND window) { return IdOf(window) == kRootId; }
+
+bool RunOn(HWND window, const char* command) {
+  return sway::Command("[con_id=" + std::to_string(IdOf(window)) + "] " + command);
+}
+
+}  // namespace
+
+bool Connect() { return Open(); }
+
+DesktopLimits Limits() {
+  DesktopLimits limits;
+  limits.noCapture = !CanCapture();
+  limits.noWindowList = !sway::Available();
+  return limits;
+}
+
+HWND WINAPI GetForegroundWindow(void) {
+  std::vector<sway::View> views;
+  if (!sway::ReadViews(views)) return nullptr;
+  for (const sway::View& view : views) {
+    if (view.focused) return HandleOf(view.id);
+  }
+  return nullptr;
+}
+
+HWND WINAPI GetDesktopWindow(void) { return HandleOf(kRootId); }
+
+HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
+  if (uCmd == GW_CHILD) {
+    if (!IsDesktopHandle(hWnd) || !sway::ReadViews(g_walk) || g_walk.empty()) return nullptr;
+    return HandleOf(g_walk.front().id);
+  }
+  if (uCmd != GW_HWNDNEXT && uCmd != GW_HWNDFIRST) return nullptr;
+  if (uCmd == GW_HWNDFIRST) return g_walk.empty() ? nullptr : HandleOf(g_walk.front().id);
+  for (size_t i = 0; i + 1 < g_walk.size(); ++i) {
+    if (g_walk[i].id == IdOf(hWnd)) return HandleOf(g_walk[i + 1].id);
+  }
+  return nullptr;
+}
+
+BOOL WINAPI IsWindowVisible(HWND hWnd) {
+  sway::View view;
+  return Find(hWnd, view) && view.visible ? TRUE : FALSE;
+}
+
+LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
+                                   UINT /*fuFlags*/, UINT /*uTimeout*/, PDWORD_PTR lpdwResult) {
+  sway::View view;
+  if (!Find(hWnd, view)) return 0;
+  if (Msg == WM_NULL) {
+    if (lpdwResult != nullptr) *lpdwResult = 0;
+    return 1;
+  }
+  if (Msg != WM_GETTEXT || wParam == 0 || lParam == 0) return 0;
+  std::string title = view.title.substr(0, strnlen(view.title.c_str(), view.title.size()));
+  size_t length = std::min<size_t>(title.size(), wParam - 1);
+  char* buffer = reinterpret_cast<char*>(lParam);
+  memcpy(buffer, title.data(), length);
+  buffer[length] = '\0';
+  if (lpdwResult != nullptr) *lpdwResult = length;
+  return 1;
+}
+
+BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  if (lpRect == nullptr) return FALSE;
+  if (IsDesktopHandle(hWnd)) {
+    Box box = DesktopBox();
+    *lpRect = RECT{box.left, box.top, box.right, box.bottom};
+    return TRUE;
+  }
+  sway::View view;
+  if (!Find(hWnd, view)) return FALSE;
+  if (view.hidden) {
+    *lpRect = RECT{kMinimizedAt, kMinimizedAt, kMinimizedAt + view.width,
+                   kMinimizedAt + view.height};
+    return TRUE;
+  }
+  *lpRect = RECT{view.x, view.y, view.x + view.width, view.y + view.height};
+  return TRUE;
+}
+
+LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
+  sway::View view;
+  if (nIndex != GWL_STYLE || !Find(hWnd, view)) return 0;
+  LONG style = 0;
+  if (view.visible) style |= WS_VISIBLE;
+  if (view.hidden) style |= WS_MINIMIZE;
+  if (view.fullscreen) style |= WS_MAXIMIZE;
+  return style;
+}
+
+// Sway has no maximised state: fullscreen is the nearest, and minimised is
+// the scratchpad.
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+  sway::View view;
+  if (!Find(hWnd, view)) return FALSE;
+  if (nCmdShow == SW_SHOWMAXIMIZED) RunOn(hWnd, "fullscreen enable");
+  if (nCmdShow == SW_SHOWNORMAL && view.hidden) RunOn(hWnd, "scratchpad show");
+  return view.visible ? TRUE : FALSE;
+}
+
+HWND WINAPI SetActiveWindow(HWND /*hWnd*/) { return GetForegroundWindow(); }
+
+BOOL WINAPI SetForegroundWindow(HWND hWnd) { return RunOn(hWnd, "focus") ? TRUE : FALSE; }
+
+// Focus raises a window in sway.
+BOOL WINAPI SetWindowPos(HWND hWnd, HWND /*hWndInsertAfter*/, int /*x*/, int /*y*/, int /*cx*/,
+                         int /*cy*/, UINT /*uFlags*/) {
+  sway::View view;
+  return Find(hWnd, view) ? TRUE : FALSE;
+}
+
+BOOL WINAPI GetUpdateRect(HWND /*hWnd*/, LPRECT /*lpRect*/, BOOL /*bErase*/) { return FALSE; }
+
+int WINAPI GetSystemMetrics(int nIndex) {
+  Box box = DesktopBox();
+  if (nIndex == SM_XVIRTUALSCREEN) return box.left;
+  if (nIndex == SM_YVIRTUALSCREEN) return box.top;
+  if (nIndex == SM_CXVIRTUALSCREEN) return box.right - box.left;
+  if (nIndex == SM_CYVIRTUALSCREEN) return box.bottom - box.top;
+  return 0;
+}
+
+#define PIXNAB_WAYLAND_ENTRY(type, name, parameters) &wayland::name,
+const DesktopBackend kBackend = {PIXNAB_WIN32_DESKTOP_CALLS(PIXNAB_WAYLAND_ENTRY) & Limits};
+#undef PIXNAB_WAYLAND_ENTRY
+
+}  // namespace wayland

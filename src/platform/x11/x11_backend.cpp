@@ -1,0 +1,17 @@
+// The X11 backend's table of desktop calls, and what an X program can't see.
+#include "../native/backend.h"
+#include "x11_display.h"
+
+namespace x11 {
+
+DesktopLimits Limits() {
+  DesktopLimits limits;
+  limits.xwaylandOnly = IsXWayland();
+  return limits;
+}
+
+#define PIXNAB_X11_ENTRY(type, name, parameters) &x11::name,
+const DesktopBackend kBackend = {PIXNAB_WIN32_DESKTOP_CALLS(PIXNAB_X11_ENTRY) & Limits};
+#undef PIXNAB_X11_ENTRY
+
+}  // namespace x11

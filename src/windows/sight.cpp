@@ -1,0 +1,3 @@
+#include "sight.h"
+
+DesktopLimits DesktopSight() { return GetDesktopLimits(); }

@@ -1,0 +1,7 @@
+// What the desktop lets pixnab see of it (see platform/desktop_limits.h),
+// for the command line to tell the user before it lists or captures.
+#pragma once
+
+#include "platform/desktop_limits.h"
+
+DesktopLimits DesktopSight();
