@@ -98,21 +98,46 @@ DibView DibImage::View() const {
   return view;
 }
 
-bool DibImage::Fill(HBITMAP bitmap) {
+bool DibImage::Fill(HBITMAP bitmap) { return FillFirst(bitmap, 0); }
+
+bool DibImage::FillFirst(HBITMAP bitmap, int32_t height) {
   Clear();
   if (bitmap == nullptr) return false;
   BITMAP description;
   memset(&description, 0, sizeof description);
   if (!GetObjectA(bitmap, sizeof description, &description)) return false;
-  if (!Size(description.bmWidth, description.bmHeight, description.bmBitsPixel)) return false;
+  const int32_t rows = height > 0 ? height : description.bmHeight;
+  if (!Size(description.bmWidth, rows, description.bmBitsPixel)) return false;
+  return Convert(bitmap, description.bmHeight, 0);
+}
+
+bool DibImage::FillBand(HBITMAP bitmap, int32_t rowsAbove) {
+  if (bitmap == nullptr || block_ == nullptr) return false;
+  BITMAP description;
+  memset(&description, 0, sizeof description);
+  if (!GetObjectA(bitmap, sizeof description, &description)) return false;
+  if (description.bmWidth != header_.biWidth || rowsAbove < 0 || description.bmHeight <= 0 ||
+      description.bmHeight > header_.biHeight - rowsAbove) {
+    return false;
+  }
+  return Convert(bitmap, description.bmHeight, rowsAbove);
+}
+
+// The bitmap's rows into the image's, `rowsAbove` below its top. The rows
+// are stored bottom first, so the band's bottom row lands that many rows
+// above the picture's bottom row.
+bool DibImage::Convert(HBITMAP bitmap, int32_t rows, int32_t rowsAbove) {
   HDC screen = GetDC(nullptr);
   if (screen == nullptr) return false;
   // GetDIBits fills the rows in the depth the block's own header names, and
-  // the colour table up to 8 bits.
-  int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(header_.biHeight), Pixels(),
-                       reinterpret_cast<BITMAPINFO*>(block_), DIB_RGB_COLORS);
+  // the colour table up to 8 bits; for a band that header names the band.
+  reinterpret_cast<BITMAPINFOHEADER*>(block_)->biHeight = rows;
+  const size_t below = static_cast<size_t>(header_.biHeight - rowsAbove - rows);
+  int converted = GetDIBits(screen, bitmap, 0, static_cast<UINT>(rows),
+                            Pixels() + below * rowSize_, reinterpret_cast<BITMAPINFO*>(block_),
+                            DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   // The conversion may have changed the block's header; the file says ours.
   WriteHeads();
-  return rows != 0;
+  return converted != 0;
 }

@@ -25,6 +25,12 @@ class DibImage {
   // bitmap is null, sizing fails or the conversion fails (the image then
   // stays sized, with black pixels). The bitmap must be selected nowhere.
   bool Fill(HBITMAP bitmap);
+  // The same for a picture taken in bands of rows: the first band's bitmap
+  // sizes the image to `height` rows (FillFirst), and each band's bitmap is
+  // converted into its own rows, `rowsAbove` the top of the picture
+  // (FillBand). False as Fill is.
+  bool FillFirst(HBITMAP bitmap, int32_t height);
+  bool FillBand(HBITMAP bitmap, int32_t rowsAbove);
   // The image as sizing set it up; no pixels when it is empty.
   DibView View() const;
 
@@ -34,6 +40,7 @@ class DibImage {
   uint8_t* File() const;
   // The block's header and the file header in front of it, from header_.
   void WriteHeads();
+  bool Convert(HBITMAP bitmap, int32_t rows, int32_t rowsAbove);
 
   BITMAPINFOHEADER header_;
   uint8_t* memory_ = nullptr;  // the allocation: padding, file header, block

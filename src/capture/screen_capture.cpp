@@ -56,9 +56,20 @@ bool IsDrawableSize(const Span& area) {
   return width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX;
 }
 
+void Say(CaptureErrors& errors, int number) {
+  if (errors.said[number - 1]) return;
+  errors.said[number - 1] = true;
+  printf("Error %d ...", number);
+}
+
 }  // namespace
 
 HBITMAP CaptureScreenArea(RECT area) {
+  CaptureErrors errors;
+  return CaptureScreenArea(area, errors);
+}
+
+HBITMAP CaptureScreenArea(RECT area, CaptureErrors& errors) {
   HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   HDC memory = CreateCompatibleDC(screen);
   Span span = {area.left, area.top, area.right, area.bottom};
@@ -70,9 +81,9 @@ HBITMAP CaptureScreenArea(RECT area) {
     made = CreateCompatibleBitmap(screen, static_cast<int>(span.right - span.left),
                                   static_cast<int>(span.bottom - span.top));
   }
-  if (made == nullptr) printf("Error 1 ...");
-  if (SelectObject(memory, made) == nullptr) printf("Error 2 ...");
-  if (drawable && !CopyScreenArea(memory, screen, span)) printf("Error 3 ...");
+  if (made == nullptr) Say(errors, 1);
+  if (SelectObject(memory, made) == nullptr) Say(errors, 2);
+  if (drawable && !CopyScreenArea(memory, screen, span)) Say(errors, 3);
   // The bitmap is not selected back out first: deleting the context frees
   // the selection, and the conversion needs it selected nowhere.
   DeleteDC(screen);

@@ -9,3 +9,10 @@
 // "Error 3 ..." when creating, selecting or copying fails. The caller frees
 // the bitmap with DeleteObject.
 HBITMAP CaptureScreenArea(RECT area);
+
+// Which of "Error 1 ...", "Error 2 ..." and "Error 3 ..." a picture has said:
+// one captured in several parts says each once.
+struct CaptureErrors {
+  bool said[3] = {false, false, false};
+};
+HBITMAP CaptureScreenArea(RECT area, CaptureErrors& errors);

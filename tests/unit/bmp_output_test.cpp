@@ -138,6 +138,52 @@ TEST_F(CaptureTest, BitmapIsFreedBeforeTheFileIsWritten) {
   }
 }
 
+// A picture whose screen copy would pass 64 MiB is taken in bands of rows,
+// each bitmap freed before the next is made: the screen's copy and the
+// image are never both held whole. The bands join without a seam, and each
+// error is said once for the picture. A band that can't be made stays
+// black; without a first band there is no file.
+TEST_F(CaptureTest, LargePictureIsTakenInBandsWithoutASeam) {
+  constexpr int kWidth = 16384;                 // 64 KiB a row at 4 bytes a pixel
+  constexpr int kBand = (64 << 20) / (kWidth * 4);  // 1024 rows
+  constexpr int kHeight = kBand + 76;
+  struct Case {
+    const char* situation;
+    int failingBitmap;  // the CreateCompatibleBitmap call made to fail, 0 none, -1 all
+    const char* printed;
+    bool written;
+  } cases[] = {
+      {"whole", 0, "", true},
+      {"second band missing", 2, "Error 1 ...Error 2 ...", true},
+      {"no band at all", -1, "Error 1 ...Error 2 ...", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    fake::Reset();
+    remove("screen.bmp");
+    fake::SetDisplay(kWidth, kHeight, 32);
+    fake::FillScreen(Pattern);
+    if (c.failingBitmap != 0) {
+      fake::FailCall("CreateCompatibleBitmap", c.failingBitmap > 0 ? c.failingBitmap : 0);
+    }
+    std::string printed;
+    std::string file = CaptureArea(0, 0, kWidth, kHeight, &printed);
+    EXPECT_EQ(printed, c.printed);
+    EXPECT_EQ(fake::CallCount("CreateCompatibleBitmap"), c.failingBitmap < 0 ? 1 : 2);
+    EXPECT_LE(fake::PeakBitmapPixels(), int64_t{kWidth} * kBand);
+    EXPECT_EQ(fake::LiveBitmaps(), 0);
+    ASSERT_EQ(!file.empty(), c.written);
+    if (!c.written) continue;
+    ASSERT_EQ(file.size(), 54u + size_t{kWidth} * 3 * kHeight);
+    for (int y : {0, kBand - 1, kBand, kHeight - 1}) {
+      for (int x : {0, 777, kWidth - 1}) {
+        const bool black = c.failingBitmap == 2 && y >= kBand;
+        ASSERT_EQ(support::BmpPixel(file, x, y), black ? 0u : Pattern(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(CaptureTest, AreaWhollyOffScreenIsBlack) {
   fake::SetDisplay(100, 80, 32);
   fake::PaintRect({0, 0, 100, 80}, 0xFFFFFF);

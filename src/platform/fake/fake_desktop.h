@@ -215,6 +215,9 @@ int LiveDeviceContexts();
 // Bitmaps from CreateCompatibleBitmap not yet freed with DeleteObject. The
 // stock 1x1 bitmap that a zero-sized request gives does not count.
 int LiveBitmaps();
+// The most pixels that bitmaps from CreateCompatibleBitmap held at once
+// since Reset.
+int64_t PeakBitmapPixels();
 // File handles from CreateFileA not yet closed.
 int OpenFiles();
 // The numbers the next BCryptGenRandom calls give, one each (as its bytes,

@@ -256,11 +256,17 @@ int ConvertRows(const Bitmap& bitmap, UINT start, UINT lines, BYTE* bits, LPBITM
   return static_cast<int>(rows);
 }
 
+// The pixels of the bitmaps alive now, and the most there ever were at once.
+int64_t g_livePixels = 0;
+int64_t g_peakPixels = 0;
+
 }  // namespace
 
 namespace detail {
 
 void ResetGdi() {
+  g_livePixels = 0;
+  g_peakPixels = 0;
   Bitmap stock;
   stock.width = 1;
   stock.height = 1;
@@ -275,6 +281,8 @@ void LimitBitmapPixels(int64_t pixels) { S().bitmapPixelLimit = pixels; }
 int LiveDeviceContexts() { return static_cast<int>(S().dcs.size()); }
 
 int LiveBitmaps() { return static_cast<int>(S().bitmaps.size()) - 1; }  // the stock one
+
+int64_t PeakBitmapPixels() { return g_peakPixels; }
 
 bool IsSelected(HBITMAP bitmap) { return SelectedAnywhere(Id(bitmap)); }
 
@@ -340,6 +348,8 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
   const intptr_t id = state.nextBitmap;
   state.nextBitmap += 4;
   state.bitmaps[id] = bitmap;
+  fake::g_livePixels += pixels;
+  fake::g_peakPixels = std::max(fake::g_peakPixels, fake::g_livePixels);
   return fake::detail::Handle<HBITMAP__>(id);
 }
 
@@ -436,7 +446,9 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
 BOOL WINAPI DeleteObject(HGDIOBJ ho) {
   if (Call("DeleteObject", ho)) return FALSE;
   if (Id(ho) == fake::detail::kStockBitmap) return TRUE;
-  if (fake::FindBitmap(ho) == nullptr || fake::IsSelected(static_cast<HBITMAP>(ho))) return FALSE;
+  const fake::detail::Bitmap* bitmap = fake::FindBitmap(ho);
+  if (bitmap == nullptr || fake::IsSelected(static_cast<HBITMAP>(ho))) return FALSE;
+  fake::g_livePixels -= int64_t{bitmap->width} * bitmap->height;
   S().bitmaps.erase(Id(ho));
   return TRUE;
 }
