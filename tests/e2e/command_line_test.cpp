@@ -311,6 +311,45 @@ TEST_F(Capture, ARectangleOfTheDesktop) {
   ExpectRegion(Written("fallback.bmp"), 390, 290, 110, 110);
 }
 
+// A framed window: the picture is the rectangle that -i reports, the client
+// area has the window's colour where the system puts it, and the strip above
+// it (the caption) is the system's drawing, not that colour.
+TEST(FramedCapture, TheClientAreaIsWhereTheSystemPutsItAndTheCaptionAboveIt) {
+  const uint32_t colour = 0x3399cc;
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start({WindowLayout("E2E Framed Capture", {150, 120, 360, 240}, colour,
+                                          ";framed")}))
+      << windows.error();
+  HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(windows.Id(0)));
+  RECT client = {};
+  POINT origin = {0, 0};
+  ASSERT_TRUE(GetClientRect(window, &client) && ClientToScreen(window, &origin));
+  int left = 0, top = 0, width = 0, height = 0;
+  ASSERT_EQ(sscanf(Pixnab({"-i", Id(windows.Id(0))}).text.c_str(),
+                   "\nLeft-Top Coordinates: %d, %d\nWidth : %d\nHeight: %d", &left, &top, &width,
+                   &height),
+            4);
+  Pixnab({"-o", "framed", Id(windows.Id(0))});
+  BmpFile bmp;
+  ASSERT_TRUE(bmp.Load(WorkDir() + "/framed.bmp")) << bmp.error;
+  ASSERT_EQ(bmp.Width(), width);
+  ASSERT_EQ(bmp.Height(), height);
+  const int dx = origin.x - left, dy = origin.y - top;
+  ASSERT_GT(dy, 0) << "no caption above the client area";
+  ASSERT_LE(dx + client.right, width);
+  ASSERT_LE(dy + client.bottom, height);
+  int wrong = 0;
+  for (int y = 2; y < client.bottom - 2; ++y) {
+    for (int x = 2; x < client.right - 2; ++x) wrong += bmp.Pixel(dx + x, dy + y) != colour;
+  }
+  EXPECT_EQ(wrong, 0) << "client area pixels that are not the window's";
+  int caption = 0;
+  for (int y = 0; y < dy; ++y) {
+    for (int x = dx; x < dx + client.right; ++x) caption += bmp.Pixel(x, y) == colour;
+  }
+  EXPECT_LT(caption, dy * client.right / 2) << "the caption strip is the client's colour";
+}
+
 // --- Geometry and showing windows ---------------------------------------------------
 
 std::string Report(int left, int top, int width, int height) {

@@ -14,22 +14,11 @@
 #include <cstdio>
 #include <string>
 
+#include "start_rest.h"
+
 namespace {
 
 const wchar_t kClassName[] = L"PixnabE2EFront";
-
-// The rest of this helper's own command line after `skip` arguments, quoted
-// as it came.
-const wchar_t* AfterArguments(const wchar_t* line, int skip) {
-  for (int i = 0; i < skip; ++i) {
-    bool quoted = false;
-    for (; *line && (quoted || (*line != L' ' && *line != L'\t')); ++line) {
-      if (*line == L'"') quoted = !quoted;
-    }
-    while (*line == L' ' || *line == L'\t') ++line;
-  }
-  return line;
-}
 
 void Pump() {
   MSG msg;
@@ -70,32 +59,21 @@ bool BringToFront(HWND window) {
 
 int main(int argc, char** argv) {
   const bool lock = argc > 1 && std::string(argv[1]) == "lock";
-  std::wstring command = AfterArguments(GetCommandLineW(), lock ? 2 : 1);
+  std::wstring command = RestOfCommandLine(lock ? 2 : 1);
   if (command.empty()) return 2;
   HWND window = MakeWindow();
   if (!window || !BringToFront(window)) return 3;
   if (lock) LockSetForegroundWindow(LSFW_LOCK);
   fprintf(stderr, "front=%d\n", static_cast<int>(reinterpret_cast<INT_PTR>(window)));
   fflush(stderr);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &info)) {
-    return 2;
-  }
-  CloseHandle(info.hThread);
+  HANDLE program = StartWithOurStreams(command, GetStdHandle(STD_INPUT_HANDLE));
+  if (!program) return 2;
   // The window answers while the program runs: pixnab reads its title.
-  while (MsgWaitForMultipleObjects(1, &info.hProcess, FALSE, INFINITE, QS_ALLINPUT) ==
-         WAIT_OBJECT_0 + 1) {
+  while (MsgWaitForMultipleObjects(1, &program, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
     Pump();
   }
   if (lock) LockSetForegroundWindow(LSFW_UNLOCK);
   DWORD code = 2;
-  GetExitCodeProcess(info.hProcess, &code);
+  GetExitCodeProcess(program, &code);
   return static_cast<int>(code);
 }

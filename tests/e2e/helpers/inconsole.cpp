@@ -9,23 +9,11 @@
 // output and error. Exit code: the program's, 2 when it can't be started.
 #include <windows.h>
 
-#include <cwchar>
-#include <string>
+#include "start_rest.h"
 
 namespace {
 
 HANDLE g_program = nullptr;
-
-// The rest of this helper's own command line: the program and its
-// arguments, exactly as they were quoted.
-const wchar_t* AfterFirstArgument(const wchar_t* line) {
-  bool quoted = false;
-  for (; *line && (quoted || (*line != L' ' && *line != L'\t')); ++line) {
-    if (*line == L'"') quoted = !quoted;
-  }
-  while (*line == L' ' || *line == L'\t') ++line;
-  return line;
-}
 
 DWORD WINAPI PressOnInput(LPVOID) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -40,23 +28,11 @@ DWORD WINAPI PressOnInput(LPVOID) {
 }  // namespace
 
 int main() {
-  std::wstring command = AfterFirstArgument(GetCommandLineW());
-  if (command.empty()) return 2;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  &inherit, OPEN_EXISTING, 0, nullptr);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &info)) {
-    return 2;
-  }
-  CloseHandle(info.hThread);
-  g_program = info.hProcess;
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                           OPEN_EXISTING, 0, nullptr);
+  g_program = StartWithOurStreams(RestOfCommandLine(1), nul);
+  if (!g_program) return 2;
   // Only now: a program started after this would inherit the ignoring.
   SetConsoleCtrlHandler(nullptr, TRUE);
   CloseHandle(CreateThread(nullptr, 0, PressOnInput, nullptr, 0, nullptr));
