@@ -1,17 +1,18 @@
 # The native pixnab for Linux/X11: the program code on the X11 platform
-# (src/platform/x11). It links XCB and its MIT-SHM extension, which every X
-# desktop has installed (Debian: libxcb1, libxcb-shm0), and the JPEG encoder
+# (src/platform/x11). It links XCB, its MIT-SHM and RandR extensions and the EWMH and
+# ICCCM helpers (Debian: libxcb1, libxcb-shm0, libxcb-randr0, libxcb-ewmh2, libxcb-icccm4;
+# the .deb's Depends follow from what it links), and the JPEG encoder
 # and the C++ runtime statically (the encoder where the system has its
 # archive), so that nothing beyond those and the C library is needed to run it.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-randr)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-randr xcb-ewmh xcb-icccm)
 
 set(x11 ${PROJECT_SOURCE_DIR}/src/platform/x11)
-add_library(x11_desktop STATIC ${x11}/posix_console.cpp ${x11}/posix_file_names.cpp
-                               ${x11}/posix_system.cpp ${x11}/x11_backend.cpp
-                               ${x11}/x11_display.cpp ${x11}/x11_gdi.cpp ${x11}/x11_pixels.cpp
-                               ${x11}/x11_requests.cpp ${x11}/x11_shm.cpp ${x11}/x11_text.cpp
-                               ${x11}/x11_walk.cpp)
+add_library(x11_desktop STATIC
+  ${x11}/posix_console.cpp ${x11}/posix_file_names.cpp ${x11}/posix_system.cpp
+  ${x11}/x11_backend.cpp ${x11}/x11_display.cpp ${x11}/x11_gdi.cpp ${x11}/x11_pixels.cpp
+  ${x11}/x11_properties.cpp ${x11}/x11_requests.cpp ${x11}/x11_shm.cpp ${x11}/x11_text.cpp
+  ${x11}/x11_walk.cpp)
 target_include_directories(x11_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(x11_desktop PRIVATE -fno-exceptions)
 target_link_libraries(x11_desktop PUBLIC PkgConfig::XCB host_errors PRIVATE pixnab_warnings)

@@ -11,24 +11,7 @@ namespace x11 {
 
 namespace {
 
-const char* const kAtomNames[kAtomCount] = {
-    "_NET_ACTIVE_WINDOW",
-    "_NET_CLIENT_LIST_STACKING",
-    "_NET_SUPPORTED",
-    "_NET_WM_NAME",
-    "_NET_WM_STATE",
-    "_NET_WM_STATE_HIDDEN",
-    "_NET_WM_STATE_MAXIMIZED_VERT",
-    "_NET_WM_STATE_MAXIMIZED_HORZ",
-    "_NET_WM_STATE_ABOVE",
-    "_NET_RESTACK_WINDOW",
-    "_NET_FRAME_EXTENTS",
-    "_NET_SUPPORTING_WM_CHECK",
-    "UTF8_STRING",
-    "COMPOUND_TEXT",
-    "WM_STATE",
-    "WM_CHANGE_STATE",
-};
+const char* const kAtomNames[kAtomCount] = {"WM_STATE", "COMPOUND_TEXT"};
 
 Display g_display;
 bool g_opened = false;
@@ -51,18 +34,20 @@ xcb_screen_t* ScreenNumber(xcb_connection_t* connection, int number) {
   return nullptr;
 }
 
-// All atoms in one round trip.
-void InternAtoms(Display& display) {
+// All atoms in one round trip: ours and xcb-ewmh's.
+bool InternAtoms(Display& display) {
   xcb_intern_atom_cookie_t cookies[kAtomCount];
   for (int i = 0; i < kAtomCount; ++i) {
     cookies[i] = xcb_intern_atom(display.connection, 0,
                                  static_cast<uint16_t>(strlen(kAtomNames[i])), kAtomNames[i]);
   }
+  xcb_intern_atom_cookie_t* ewmh = xcb_ewmh_init_atoms(display.connection, &display.ewmh);
   for (int i = 0; i < kAtomCount; ++i) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(display.connection, cookies[i], nullptr);
     display.atoms[i] = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     free(reply);
   }
+  return ewmh != nullptr && xcb_ewmh_init_atoms_replies(&display.ewmh, ewmh, nullptr) != 0;
 }
 
 void Open() {
@@ -81,8 +66,10 @@ void Open() {
   g_display.connection = connection;
   g_display.screen = ScreenNumber(connection, number);
   if (g_display.screen == nullptr) NoDisplay(name);
+  g_display.screenNumber = number;
   g_display.root = g_display.screen->root;
-  InternAtoms(g_display);
+  // Without the atoms nothing can be asked: as a server gone at once.
+  if (!InternAtoms(g_display)) g_display.lost = true;
 }
 
 }  // namespace
@@ -96,78 +83,6 @@ bool Alive() {
   Display& display = DisplayOrExit();
   if (!display.lost && xcb_connection_has_error(display.connection)) display.lost = true;
   return !display.lost;
-}
-
-bool ReadProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::string& bytes,
-                  uint32_t maxBytes) {
-  bytes.clear();
-  if (!Alive() || property == XCB_ATOM_NONE) return false;
-  xcb_get_property_cookie_t cookie = xcb_get_property(DisplayOrExit().connection, 0, window,
-                                                      property, type, 0, (maxBytes + 3) / 4);
-  xcb_get_property_reply_t* reply =
-      xcb_get_property_reply(DisplayOrExit().connection, cookie, nullptr);
-  if (reply == nullptr) return false;
-  bool found = reply->type != XCB_ATOM_NONE && (type == XCB_ATOM_ANY || reply->type == type);
-  if (found) {
-    const char* data = static_cast<const char*>(xcb_get_property_value(reply));
-    int length = xcb_get_property_value_length(reply);  // in bytes
-    bytes.assign(data, data + (length > 0 ? length : 0));
-  }
-  free(reply);
-  return found;
-}
-
-bool ReadCardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                   std::vector<uint32_t>& values) {
-  values.clear();
-  std::string bytes;
-  if (!ReadProperty(window, property, type, bytes)) return false;
-  values.resize(bytes.size() / 4);
-  if (!values.empty()) memcpy(values.data(), bytes.data(), values.size() * 4);
-  return true;
-}
-
-bool WmSupports(Atom atom) {
-  static bool read = false;
-  static std::vector<uint32_t> supported;
-  Display& display = DisplayOrExit();
-  if (!read) {
-    read = true;
-    // _NET_SUPPORTED counts only while the window manager that set it runs:
-    // its check window must name itself.
-    std::vector<uint32_t> check, self;
-    if (ReadCardinals(display.root, display.atoms[kNetSupportingWmCheck], XCB_ATOM_WINDOW,
-                      check) &&
-        !check.empty() &&
-        ReadCardinals(check[0], display.atoms[kNetSupportingWmCheck], XCB_ATOM_WINDOW, self) &&
-        !self.empty() && self[0] == check[0]) {
-      ReadCardinals(display.root, display.atoms[kNetSupported], XCB_ATOM_ATOM, supported);
-    }
-  }
-  for (uint32_t value : supported) {
-    if (value == display.atoms[atom] && value != XCB_ATOM_NONE) return true;
-  }
-  return false;
-}
-
-void SendRootMessage(xcb_window_t window, Atom type, uint32_t d0, uint32_t d1, uint32_t d2,
-                     uint32_t d3) {
-  if (!Alive()) return;
-  Display& display = DisplayOrExit();
-  xcb_client_message_event_t event;
-  memset(&event, 0, sizeof event);
-  event.response_type = XCB_CLIENT_MESSAGE;
-  event.format = 32;
-  event.window = window;
-  event.type = display.atoms[type];
-  event.data.data32[0] = d0;
-  event.data.data32[1] = d1;
-  event.data.data32[2] = d2;
-  event.data.data32[3] = d3;
-  xcb_send_event(display.connection, 0, display.root,
-                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&event));
-  xcb_flush(display.connection);
 }
 
 namespace {

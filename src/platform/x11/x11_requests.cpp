@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "x11_properties.h"
 #include "x11_walk.h"
 
 using x11::ActiveFromWm;
@@ -23,16 +24,13 @@ using x11::Xid;
 
 namespace {
 
-constexpr uint32_t kNetWmStateRemove = 0;
-constexpr uint32_t kNetWmStateAdd = 1;
-constexpr uint32_t kSourcePager = 2;  // a request on the user's behalf
 // How long a request to the window manager may take before it counts as
 // refused, and how often its outcome is looked at.
 constexpr int kWaitLimitMs = 1000;
 constexpr int kPollMs = 5;
 constexpr int kSettledMs = 50;
 
-xcb_atom_t A(x11::Atom atom) { return DisplayOrExit().atoms[atom]; }
+xcb_ewmh_connection_t& Ewmh() { return DisplayOrExit().ewmh; }
 
 void SleepMs(int ms) {
   struct timespec delay = {ms / 1000, (ms % 1000) * 1000000L};
@@ -82,8 +80,8 @@ bool IsTopOfStack(xcb_window_t window) {
 // An EWMH window manager restores a window it is asked to activate, in its
 // old place; a map request would have it placed anew.
 void Restore(xcb_window_t window) {
-  if (x11::WmSupports(x11::kNetActiveWindow)) {
-    x11::SendRootMessage(window, x11::kNetActiveWindow, kSourcePager, XCB_CURRENT_TIME);
+  if (x11::WmSupports(Ewmh()._NET_ACTIVE_WINDOW)) {
+    x11::RequestActivate(window, XCB_WINDOW_NONE);
   } else {
     xcb_map_window(DisplayOrExit().connection, window);
     xcb_flush(DisplayOrExit().connection);
@@ -95,9 +93,9 @@ void Restore(xcb_window_t window) {
 
 void Maximize(xcb_window_t window) {
   if (IsIconic(window)) Restore(window);
-  if (x11::WmSupports(x11::kNetWmState)) {
-    x11::SendRootMessage(window, x11::kNetWmState, kNetWmStateAdd, A(x11::kNetWmStateMaximizedVert),
-                         A(x11::kNetWmStateMaximizedHorz), kSourcePager);
+  if (x11::WmSupports(Ewmh()._NET_WM_STATE)) {
+    x11::RequestWmState(window, XCB_EWMH_WM_STATE_ADD, Ewmh()._NET_WM_STATE_MAXIMIZED_VERT,
+                        Ewmh()._NET_WM_STATE_MAXIMIZED_HORZ);
     WaitFor(window, [&] { return IsMaximized(window); });
   } else {
     // No window manager to ask: the window itself covers the screen.
@@ -123,9 +121,8 @@ void Maximize(xcb_window_t window) {
 
 bool Activate(xcb_window_t window) {
   xcb_connection_t* c = DisplayOrExit().connection;
-  if (x11::WmSupports(x11::kNetActiveWindow)) {
-    x11::SendRootMessage(window, x11::kNetActiveWindow, kSourcePager, XCB_CURRENT_TIME,
-                         ActiveWindow());
+  if (x11::WmSupports(Ewmh()._NET_ACTIVE_WINDOW)) {
+    x11::RequestActivate(window, ActiveWindow());
     return WaitFor(window, [&] { return ActiveFromWm() == window && IsTopOfStack(window); });
   }
   xcb_window_t top = TopOf(window);
@@ -156,9 +153,8 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   if (nCmdShow == SW_SHOWNORMAL || nCmdShow == kSwRestore) {
     if (IsIconic(window)) Restore(window);
     if (IsMaximized(window)) {
-      x11::SendRootMessage(window, x11::kNetWmState, kNetWmStateRemove,
-                           A(x11::kNetWmStateMaximizedVert), A(x11::kNetWmStateMaximizedHorz),
-                           kSourcePager);
+      x11::RequestWmState(window, XCB_EWMH_WM_STATE_REMOVE, Ewmh()._NET_WM_STATE_MAXIMIZED_VERT,
+                          Ewmh()._NET_WM_STATE_MAXIMIZED_HORZ);
       WaitFor(window, [&] { return !IsMaximized(window); });
       WaitUntilSettled(window);
     }
@@ -186,9 +182,8 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND /*hWndInsertAfter*/, int /*X*/, int /*Y
                          int /*cy*/, UINT /*uFlags*/) {
   xcb_window_t window = Xid(hWnd);
   if (!Exists(window) || window == DisplayOrExit().root) return FALSE;
-  if (x11::WmSupports(x11::kNetRestackWindow)) {
-    x11::SendRootMessage(window, x11::kNetRestackWindow, kSourcePager, XCB_WINDOW_NONE,
-                         XCB_STACK_MODE_ABOVE);
+  if (x11::WmSupports(Ewmh()._NET_RESTACK_WINDOW)) {
+    x11::RequestRaise(window);
   } else {
     xcb_window_t top = TopOf(window);
     if (top == XCB_WINDOW_NONE) return FALSE;

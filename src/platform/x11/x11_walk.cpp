@@ -1,6 +1,8 @@
 // The window walk on X11, a window's state and rectangle, and its title.
 #include "x11_walk.h"
 
+#include <xcb/xcb_icccm.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "x11_properties.h"
 #include "x11_text.h"
 
 namespace x11 {
@@ -16,7 +19,6 @@ xcb_window_t g_rectWindow = 0;
 
 namespace {
 
-constexpr uint32_t kIconicState = 3;
 // Where Windows parks a minimised window, and its size there.
 constexpr RECT kMinimizedRect = {-32000, -32000, -31840, -31972};
 
@@ -34,11 +36,11 @@ constexpr uint32_t kTitleBytes = 256;
 constexpr int64_t kMinCoordinate = -32768;
 constexpr int64_t kMaxCoordinate = 32767;
 
-xcb_atom_t A(Atom atom) { return DisplayOrExit().atoms[atom]; }
+xcb_ewmh_connection_t& Ewmh() { return DisplayOrExit().ewmh; }
 
 bool HasWmState(xcb_window_t window) {
-  std::string bytes;
-  return ReadProperty(window, A(kWmState), A(kWmState), bytes);
+  uint32_t state;
+  return ReadWmState(window, state);
 }
 
 std::vector<xcb_window_t> Children(xcb_window_t window, xcb_window_t* parent = nullptr) {
@@ -72,10 +74,9 @@ xcb_window_t ClientOf(xcb_window_t top) {
   return top;
 }
 
-bool HasNetState(xcb_window_t window, Atom state) {
-  std::vector<uint32_t> states;
-  ReadCardinals(window, A(kNetWmState), XCB_ATOM_ATOM, states);
-  return std::find(states.begin(), states.end(), A(state)) != states.end();
+bool HasNetState(xcb_window_t window, xcb_atom_t state) {
+  std::vector<xcb_atom_t> states = ReadNetWmState(window);
+  return state != XCB_ATOM_NONE && std::find(states.begin(), states.end(), state) != states.end();
 }
 
 // The rectangle of the window's outer edge (its X border included), in root
@@ -168,9 +169,8 @@ std::vector<xcb_window_t> ExistingOnly(std::vector<xcb_window_t> windows) {
 }
 
 std::vector<xcb_window_t> TopLevelWindows() {
-  std::vector<uint32_t> stacking;
-  if (WmSupports(kNetClientListStacking) &&
-      ReadCardinals(DisplayOrExit().root, A(kNetClientListStacking), XCB_ATOM_WINDOW, stacking)) {
+  std::vector<xcb_window_t> stacking;
+  if (WmSupports(Ewmh()._NET_CLIENT_LIST_STACKING) && ReadStackingOrder(stacking)) {
     return ExistingOnly(OnceEach(std::vector<xcb_window_t>(stacking.rbegin(), stacking.rend())));
   }
   std::vector<xcb_window_t> children = Children(DisplayOrExit().root);
@@ -191,17 +191,14 @@ bool Exists(xcb_window_t window, xcb_get_window_attributes_reply_t* out) {
 }
 
 bool IsIconic(xcb_window_t window) {
-  std::vector<uint32_t> state;
-  if (ReadCardinals(window, A(kWmState), A(kWmState), state) && !state.empty() &&
-      state[0] == kIconicState) {
-    return true;
-  }
-  return HasNetState(window, kNetWmStateHidden);
+  uint32_t state;
+  if (ReadWmState(window, state) && state == XCB_ICCCM_WM_STATE_ICONIC) return true;
+  return HasNetState(window, Ewmh()._NET_WM_STATE_HIDDEN);
 }
 
 bool IsMaximized(xcb_window_t window) {
-  return HasNetState(window, kNetWmStateMaximizedVert) &&
-         HasNetState(window, kNetWmStateMaximizedHorz);
+  return HasNetState(window, Ewmh()._NET_WM_STATE_MAXIMIZED_VERT) &&
+         HasNetState(window, Ewmh()._NET_WM_STATE_MAXIMIZED_HORZ);
 }
 
 bool IsViewable(xcb_window_t window) {
@@ -225,15 +222,12 @@ bool InCoordinateRange(int64_t value) {
 // bottom), worked out in 64 bits; false when the extents are not there or
 // would put the frame outside X's coordinate space.
 bool WithExtents(xcb_window_t window, RECT& rect) {
-  std::vector<uint32_t> extents;
-  if (!ReadCardinals(window, A(kNetFrameExtents), XCB_ATOM_CARDINAL, extents) ||
-      extents.size() < 4) {
-    return false;
-  }
-  const int64_t left = int64_t{rect.left} - extents[0];
-  const int64_t right = int64_t{rect.right} + extents[1];
-  const int64_t top = int64_t{rect.top} - extents[2];
-  const int64_t bottom = int64_t{rect.bottom} + extents[3];
+  xcb_ewmh_get_extents_reply_t extents;
+  if (!ReadFrameExtents(window, extents)) return false;
+  const int64_t left = int64_t{rect.left} - extents.left;
+  const int64_t right = int64_t{rect.right} + extents.right;
+  const int64_t top = int64_t{rect.top} - extents.top;
+  const int64_t bottom = int64_t{rect.bottom} + extents.bottom;
   if (!InCoordinateRange(left) || !InCoordinateRange(right) || !InCoordinateRange(top) ||
       !InCoordinateRange(bottom)) {
     return false;
@@ -256,17 +250,13 @@ bool FrameRect(xcb_window_t window, RECT& rect) {
 }
 
 xcb_window_t ActiveFromWm() {
-  std::vector<uint32_t> active;
-  if (!ReadCardinals(DisplayOrExit().root, A(kNetActiveWindow), XCB_ATOM_WINDOW, active) ||
-      active.empty()) {
-    return XCB_WINDOW_NONE;
-  }
-  return active[0];
+  xcb_window_t active = XCB_WINDOW_NONE;
+  return ReadActiveWindow(active) ? active : xcb_window_t{XCB_WINDOW_NONE};
 }
 
 xcb_window_t ActiveWindow() {
   if (!Alive()) return XCB_WINDOW_NONE;
-  if (WmSupports(kNetActiveWindow)) return ActiveFromWm();
+  if (WmSupports(Ewmh()._NET_ACTIVE_WINDOW)) return ActiveFromWm();
   return ActiveFromFocus();
 }
 
@@ -275,26 +265,19 @@ namespace {
 // _NET_WM_NAME in UTF-8, else WM_NAME (STRING, COMPOUND_TEXT, or UTF-8 as
 // some programs set it), always as UTF-8; false for a window that is gone.
 bool ReadTitle(xcb_window_t window, std::string& title) {
-  if (ReadProperty(window, A(kNetWmName), A(kUtf8String), title, kTitleBytes)) return true;
-  std::string bytes;
+  if (ReadNetWmName(window, title, kTitleBytes)) return true;
   if (!Exists(window)) return false;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      DisplayOrExit().connection,
-      xcb_get_property(DisplayOrExit().connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0,
-                       kTitleBytes / 4),
-      nullptr);
+  std::string bytes;
+  xcb_atom_t encoding = XCB_ATOM_NONE;
   title.clear();
-  if (reply == nullptr) return true;
-  const char* data = static_cast<const char*>(xcb_get_property_value(reply));
-  bytes.assign(data, data + std::max(0, xcb_get_property_value_length(reply)));
-  if (reply->type == XCB_ATOM_STRING) {
+  if (!ReadWmName(window, kTitleBytes, bytes, encoding)) return true;
+  if (encoding == XCB_ATOM_STRING) {
     title = StringToUtf8(bytes);
-  } else if (reply->type == A(kCompoundText)) {
+  } else if (encoding == DisplayOrExit().atoms[kCompoundText]) {
     title = CompoundTextToUtf8(bytes);
   } else {
     title = bytes;
   }
-  free(reply);
   return true;
 }
 
@@ -411,7 +394,9 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
 LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
   xcb_window_t window = Xid(hWnd);
   if (!Exists(window)) return 0;
-  if (nIndex == GWL_EXSTYLE) return HasNetState(window, x11::kNetWmStateAbove) ? WS_EX_TOPMOST : 0;
+  if (nIndex == GWL_EXSTYLE) {
+    return HasNetState(window, DisplayOrExit().ewmh._NET_WM_STATE_ABOVE) ? WS_EX_TOPMOST : 0;
+  }
   if (nIndex != GWL_STYLE) return 0;
   LONG style = 0;
   if (Visible(window)) style |= WS_VISIBLE;
