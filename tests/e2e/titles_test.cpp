@@ -147,14 +147,14 @@ TEST_F(Titles, InAConsoleTheTextsAreRightAndTheCodePageComesBack) {
 // UTF-8 while it runs and the user's again once Ctrl+C has ended it.
 TEST_F(Titles, CtrlCGivesTheConsoleItsCodePageBack) {
   std::string script = HelperExe("conread") + " before.txt && start /b " + PixnabExe() +
-                       " -t 1 -o tick & " + HelperExe("ctrlc") + " 2500 ctrlc.txt";
+                       " -t 1 -o tick & " + HelperExe("ctrlc") + " tick_0001.bmp ctrlc.txt";
   RunResult run = RunInConsole(script);
   ASSERT_FALSE(run.timedOut);
   std::string before = ReadFile(WorkDir() + "/before.txt");
   ASSERT_EQ(before.rfind("cp=", 0), 0u) << "conread did not run: " << run.errors;
   std::string userPage = SplitLines(before).at(0).substr(3);
   // The console closes with cmd, which Ctrl+C ends too; ctrlc writes its
-  // last line a second later.
+  // last line once the code page has changed back.
   std::vector<std::string> seen;
   for (double end = Now() + 5; seen.size() < 2 && Now() < end; Pause(100)) {
     seen = SplitLines(ReadFile(WorkDir() + "/ctrlc.txt"));
