@@ -16,6 +16,7 @@
 #define PIXNAB_WIN32_DESKTOP_CALLS(X)                                          \
   /* user32: windows */                                                        \
   X(HWND, GetForegroundWindow, (void))                                         \
+  X(HWND, GetAncestor, (HWND hwnd, UINT gaFlags))                              \
   X(HWND, GetDesktopWindow, (void))                                            \
   X(HWND, GetWindow, (HWND hWnd, UINT uCmd))                                   \
   X(BOOL, IsWindowVisible, (HWND hWnd))                                        \
@@ -60,6 +61,7 @@
   X(UINT, GetACP, (void))                                                      \
   X(UINT, GetConsoleOutputCP, (void))                                          \
   X(BOOL, SetConsoleOutputCP, (UINT wCodePageID))                              \
+  X(HWND, GetConsoleWindow, (void))                                            \
   X(HANDLE, CreateFileA,                                                       \
     (LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,              \
      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,  \
@@ -100,6 +102,7 @@
   X(UINT, GW_HWNDFIRST, 0)                                                     \
   X(UINT, GW_HWNDNEXT, 2)                                                      \
   X(UINT, GW_CHILD, 5)                                                         \
+  X(UINT, GA_ROOTOWNER, 3)                                                     \
   X(UINT, WM_GETTEXT, 0x000D)                                                  \
   X(UINT, SMTO_NORMAL, 0x0000)                                                 \
   X(int, GWL_STYLE, -16)                                                       \

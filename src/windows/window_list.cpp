@@ -19,7 +19,7 @@ void PrintHeading(const char* filter) {
 }  // namespace
 
 void ListWindows(char* filter) {
-  HWND foreground = GetForegroundWindow();
+  HWND console = ConsoleWindow();
   PrintHeading(filter);
   TitleBuffers buffers;
   for (HWND window = FirstVisibleWindow(); window != nullptr;
@@ -27,7 +27,7 @@ void ListWindows(char* filter) {
     ReadWindowTitle(window, buffers);
     if (!TitleMatches(filter, buffers)) continue;
     printf("%d\t%s", static_cast<int>(WindowId(window)), buffers.title);
-    if (window == foreground) printf(" (*)");
+    if (window == console) printf(" (*)");
     printf("\n");
   }
   printf("\n%s\n", "(*) screenshot is only possible with WinID");

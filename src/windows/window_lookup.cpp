@@ -193,11 +193,18 @@ bool IsValidWindowId(int32_t id) {
   return false;
 }
 
+HWND ConsoleWindow() {
+  HWND console = GetConsoleWindow();
+  if (console == nullptr) return GetForegroundWindow();
+  HWND owner = GetAncestor(console, GA_ROOTOWNER);
+  return owner != nullptr ? owner : console;
+}
+
 HWND FindWindowByTitle(char* pattern) {
   // Lowercased also when no window is there to compare, so that the
   // messages quote it alike.
   LowercaseAscii(pattern);
-  HWND foreground = GetForegroundWindow();
+  HWND console = ConsoleWindow();
   TitleBuffers buffers;
   HWND found = nullptr;
   int matches = 0;
@@ -206,7 +213,7 @@ HWND FindWindowByTitle(char* pattern) {
   for (HWND window = FirstVisibleWindow(); window != nullptr && matches < 2;
        window = NextVisibleWindow(window)) {
     ReadWindowTitle(window, buffers);
-    if (TitleMatches(pattern, buffers) && window != foreground) {
+    if (TitleMatches(pattern, buffers) && window != console) {
       ++matches;
       found = window;
     }

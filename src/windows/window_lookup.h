@@ -39,9 +39,15 @@ int32_t WindowId(HWND window);
 HWND WindowFromId(int32_t id);
 
 bool IsValidWindowId(int32_t id);
-// The one visible window other than the foreground window whose title
-// contains pattern in any case of A to Z; null for none or several. The
-// pattern is lowercased in place.
+// The console the command was typed in, which the title search passes over
+// and the list marks: the program's console window (for a console a
+// terminal program hosts, the terminal's window, its root owner), else the
+// foreground window, for a program started without a console window of its
+// own.
+HWND ConsoleWindow();
+// The one visible window other than the console whose title contains
+// pattern in any case of A to Z; null for none or several. The pattern is
+// lowercased in place.
 HWND FindWindowByTitle(char* pattern);
 // The desktop window: the target of a run that names no window.
 HWND DesktopWindow();

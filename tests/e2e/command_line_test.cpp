@@ -456,6 +456,34 @@ TEST(Timer, WritesCompleteNumberedFilesUntilInterrupted) {
 // The commands run in cmd in a console window of its own, after the gate has
 // made the console the foreground window, as it is for a user who has just
 // typed them.
+// The console is the window the commands were typed in, not the window in
+// front: after the first capture the captured window is in front, and the
+// second capture by the same title in the same script still finds it.
+TEST(Console, TwoCapturesByTitleInARowFromOneScript) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start({WindowLayout("E2E TwiceTarget", {640, 420, 140, 90}, 0x5a7d2c)}))
+      << windows.error();
+  std::string pixnab = PixnabExe();
+  std::string script = HelperExe("gate") + " gate.txt && " + pixnab +
+                       " -o x_1 twicetarget < NUL > first.txt & " + pixnab +
+                       " -o x_2 twicetarget < NUL > second.txt & " + pixnab +
+                       " -l twice < NUL > list.txt";
+  RunResult run = RunInConsole(script);
+  ASSERT_FALSE(run.timedOut);
+  ASSERT_TRUE(FileExists(WorkDir() + "/gate.txt")) << "the gate did not run: " << run.errors;
+  EXPECT_EQ(ReadFile(WorkDir() + "/first.txt"), "");
+  EXPECT_EQ(ReadFile(WorkDir() + "/second.txt"), "");
+  for (const char* name : {"x_1.bmp", "x_2.bmp"}) {
+    BmpFile shot;
+    ASSERT_TRUE(shot.Load(WorkDir() + "/" + name)) << name << ": " << shot.error;
+    EXPECT_EQ(shot.Width(), 140);
+    EXPECT_EQ(shot.Pixel(70, 45), 0x5a7d2cu) << name;
+  }
+  // The target is in front now, and not marked.
+  std::string list = ReadFile(WorkDir() + "/list.txt");
+  EXPECT_NE(list.find(Id(windows.Id(0)) + "\tE2E TwiceTarget\r\n"), std::string::npos) << list;
+}
+
 TEST(Console, IsMarkedInTheListAndNeverFoundByTitle) {
   TestWindows windows;
   ASSERT_TRUE(windows.Start({WindowLayout("PixnabConsole Twin", {700, 500, 150, 100}, 0x336699)}))

@@ -64,7 +64,7 @@ void SetUpDesktop(const Scenario& scenario) {
   fake::Reset();
   fake::SetDisplay(32, 24, 32);
   fake::FillScreen([](int x, int y) { return static_cast<uint32_t>(x * 0x0A0B0C + y * 0x030201); });
-  fake::AddWindow("C:\\Windows\\system32\\cmd.exe - pixnab").Rect(0, 0, 32, 24).Foreground();
+  fake::AddWindow("C:\\Windows\\system32\\cmd.exe - pixnab").Rect(0, 0, 32, 24).Foreground().IsConsole();
   fake::AddWindow("Editor - notes").Rect(2, 2, 22, 14).Activates(fake::Activation::kStaysUnder);
   fake::AddWindow("Mail").Rect(1, 1, 9, 9).Minimized();
   fake::AddWindow("Tool").Rect(0, 0, 4, 4).Hidden();

@@ -70,6 +70,50 @@ TEST_F(WindowTest, SearchStopsAtTheSecondMatch) {
   EXPECT_EQ(fake::TitleTimeouts(), std::vector<DWORD>{kTitleTimeoutMs});
 }
 
+// The console is the window the program was started from, not the window in
+// front: after a capture the captured window is in front, and the next
+// capture of it in the same script finds it. Where a terminal hosts the
+// console, its window is the console; without a console window the window
+// in front stands for it.
+TEST_F(WindowTest, TheConsoleIsTheWindowTheProgramWasStartedFrom) {
+  struct Case {
+    const char* situation;
+    std::function<HWND(HWND report)> setUp;  // gives the window that stands for the console
+  } cases[] = {
+      {"its own typedIn window, the report in front",
+       [](HWND report) {
+         HWND typedIn = fake::AddWindow("C:\\WINDOWS\\system32\\cmd.exe - pixnab").IsConsole();
+         fake::SetForeground(report);
+         return typedIn;
+       }},
+      {"a typedIn a terminal hosts",
+       [](HWND report) {
+         HWND terminal = fake::AddWindow("Terminal - pixnab");
+         fake::AddWindow("").Hidden().OwnedBy(terminal).IsConsole();
+         fake::SetForeground(report);
+         return terminal;
+       }},
+      {"no typedIn window: the window in front",
+       [](HWND) { return static_cast<HWND>(fake::AddWindow("Terminal - pixnab").Foreground()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    fake::Reset();
+    HWND report = fake::AddWindow("Report - Editor - pixnab").Rect(100, 50, 740, 530);
+    HWND typedIn = c.setUp(report);
+    EXPECT_EQ(ConsoleWindow(), typedIn);
+    // Found also when it is in front; the typedIn's title matches too.
+    EXPECT_EQ(Find("pixnab"), report);
+    char everything[] = "";
+    std::string list = test::Output([&] { ListWindows(everything); });
+    EXPECT_NE(list.find(std::to_string(fake::HandleId(typedIn)) + "\t"), std::string::npos) << list;
+    std::string marked = std::to_string(fake::HandleId(typedIn)) + "\t" +
+                         fake::WindowModel(typedIn)->title + " (*)\n";
+    EXPECT_NE(list.find(marked), std::string::npos) << list;
+    EXPECT_EQ(list.find("Editor - pixnab (*)"), std::string::npos) << list;
+  }
+}
+
 TEST_F(WindowTest, ForegroundWindowIsSkippedButAnotherMatchCounts) {
   fake::AddWindow("cmd.exe - second");
   EXPECT_EQ(fake::HandleId(Find("CMD.EXE")), fake::HandleId(fake::ZOrder().back()));

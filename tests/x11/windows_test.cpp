@@ -4,6 +4,7 @@
 // and a 16-bit display.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,48 @@ TEST_P(Windows, TitlesInOtherScriptsFromRealClients) {
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, Windows, ::testing::Values(Desk::kOpenbox, Desk::kBare),
+                         DeskParamName);
+
+// The console is the terminal pixnab was started from, not the window in
+// front: after the first capture the target is in front, and the second
+// capture by the same title from the same script still finds it. The
+// terminal is found by WINDOWID, and without it by its _NET_WM_PID, which
+// is the shell's parent.
+using Console = OnDesk;
+
+TEST_P(Console, TwoCapturesByTitleFromOneTerminal) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Start(display_, {WindowLayout("X11 TwiceTarget", {420, 300, 150, 110}, 0x3c8a5e)}))
+      << windows.error();
+  const std::string pixnab = BuildDir() + "/pixnab";
+  struct Case {
+    const char* how;
+    std::string unset;
+  } cases[] = {{"by WINDOWID", ""}, {"by the shell's parent", "unset WINDOWID; "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    for (const std::string& file : FilesIn(WorkDir())) remove((WorkDir() + "/" + file).c_str());
+    std::string script = c.unset + "'" + pixnab + "' -o a twicetarget > a.txt; '" + pixnab +
+                         "' -o b twicetarget > b.txt; '" + pixnab + "' -l > list.txt";
+    Process terminal;
+    ASSERT_TRUE(terminal.Start({"xterm", "-T", "X11 Script Terminal", "-e", "sh", "-c", script},
+                               display_, WorkDir()));
+    EXPECT_EQ(terminal.Wait(60), 0);
+    EXPECT_EQ(ReadFile(WorkDir() + "/a.txt"), "");
+    EXPECT_EQ(ReadFile(WorkDir() + "/b.txt"), "");
+    for (const char* name : {"a.bmp", "b.bmp"}) {
+      BmpFile shot = Load(name);
+      // The whole window, with the frame a window manager puts round it.
+      EXPECT_GE(shot.Width(), 150) << name;
+      EXPECT_EQ(CountColour(shot, 0x3c8a5e), 150 * 110) << name;
+    }
+    // The terminal is the marked row.
+    std::string list = ReadFile(WorkDir() + "/list.txt");
+    EXPECT_NE(list.find("\tX11 Script Terminal (*)\n"), std::string::npos) << list;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, Console, ::testing::Values(Desk::kOpenbox, Desk::kBare),
                          DeskParamName);
 
 // Only a window manager minimises: openbox.

@@ -7,6 +7,7 @@
 // (handles as HandleId, texts as they are, a null text as "(null)"); a call
 // made to fail by FailCall ends in " -> failed":
 //   GetForegroundWindow                 GetDesktopWindow
+//   GetAncestor <hwnd> <flags>          GetConsoleWindow
 //   GetWindow <hwnd> <cmd>              IsWindowVisible <hwnd>
 //   SendMessageTimeoutA <hwnd> <msg> <wParam> <flags> <timeout>
 //       (" -> timed out" appended for a hung window)

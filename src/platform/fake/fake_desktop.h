@@ -47,6 +47,7 @@ struct Window {
   bool minimized = false;
   bool maximized = false;
   HWND parent = nullptr;        // non-null for a child window
+  HWND owner = nullptr;         // the window that owns it (GetAncestor's GA_ROOTOWNER)
   bool hung = false;            // title request times out after its time-out
   bool titleFails = false;      // title request fails at once
   bool topmost = false;         // WS_EX_TOPMOST: stays above the other windows
@@ -77,6 +78,10 @@ class WindowBuilder {
   WindowBuilder& Foreground(); // becomes the foreground window
   WindowBuilder& Topmost();    // WS_EX_TOPMOST: at the top, kept above the others
   WindowBuilder& Activates(Activation activation);
+  WindowBuilder& OwnedBy(HWND owner);
+  // The program's console window (GetConsoleWindow), as a console the
+  // command was typed in has.
+  WindowBuilder& IsConsole();
   WindowBuilder& PaintsAfter(DWORD milliseconds);
   WindowBuilder& SettlesAfter(DWORD milliseconds);
   HWND handle() const { return handle_; }
@@ -97,6 +102,8 @@ WindowBuilder AddChildWindow(HWND parent, const std::string& title);
 void RemoveWindow(HWND window);
 // Null clears the foreground window.
 void SetForeground(HWND window);
+// What GetConsoleWindow gives; null (no console window) after Reset.
+void SetConsoleWindow(HWND window);
 HWND Foreground();
 // Null when the handle names no window.
 const Window* WindowModel(HWND window);

@@ -58,6 +58,7 @@ struct State {
   std::map<intptr_t, std::vector<HWND>> children;
   intptr_t nextWindow = 0x20002;
   HWND foreground = nullptr;
+  HWND consoleWindow = nullptr;
   HWND active = nullptr;
   Window desktop;
 

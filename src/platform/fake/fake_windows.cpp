@@ -206,6 +206,18 @@ WindowBuilder& WindowBuilder::Foreground() {
 }
 
 // A topmost window goes to the top of the Z order at once.
+WindowBuilder& WindowBuilder::OwnedBy(HWND owner) {
+  if (Window* w = Live(handle_)) w->owner = owner;
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::IsConsole() {
+  SetConsoleWindow(handle_);
+  return *this;
+}
+
+void SetConsoleWindow(HWND window) { S().consoleWindow = window; }
+
 WindowBuilder& WindowBuilder::Topmost() {
   if (Window* w = Live(handle_)) {
     w->topmost = true;
@@ -303,6 +315,27 @@ void CopyTitle(const Window& window, WPARAM limit, LPARAM buffer, PDWORD_PTR res
 HWND WINAPI GetForegroundWindow(void) {
   if (Call("GetForegroundWindow")) return nullptr;
   return S().foreground;
+}
+
+// Only GA_ROOTOWNER: up the parents, then the owners, to the window that
+// has neither.
+HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags) {
+  if (Call("GetAncestor", hwnd, gaFlags)) return nullptr;
+  const Window* window = fake::WindowModel(hwnd);
+  if (window == nullptr || gaFlags != GA_ROOTOWNER) return nullptr;
+  for (int depth = 0; depth < 64; ++depth) {
+    HWND up = window->parent != nullptr ? window->parent : window->owner;
+    const Window* next = fake::WindowModel(up);
+    if (next == nullptr) break;
+    hwnd = up;
+    window = next;
+  }
+  return hwnd;
+}
+
+HWND WINAPI GetConsoleWindow(void) {
+  if (Call("GetConsoleWindow")) return nullptr;
+  return fake::WindowModel(S().consoleWindow) != nullptr ? S().consoleWindow : nullptr;
 }
 
 HWND WINAPI GetDesktopWindow(void) {
