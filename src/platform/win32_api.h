@@ -17,6 +17,7 @@
   /* user32: windows */                                                        \
   X(HWND, GetForegroundWindow, (void))                                         \
   X(HWND, GetAncestor, (HWND hwnd, UINT gaFlags))                              \
+  X(HWND, GetConsoleWindow, (void))                                            \
   X(HWND, GetDesktopWindow, (void))                                            \
   X(HWND, GetWindow, (HWND hWnd, UINT uCmd))                                   \
   X(BOOL, IsWindowVisible, (HWND hWnd))                                        \
@@ -61,7 +62,6 @@
   X(UINT, GetACP, (void))                                                      \
   X(UINT, GetConsoleOutputCP, (void))                                          \
   X(BOOL, SetConsoleOutputCP, (UINT wCodePageID))                              \
-  X(HWND, GetConsoleWindow, (void))                                            \
   X(HANDLE, CreateFileA,                                                       \
     (LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,              \
      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,  \

@@ -625,6 +625,11 @@ std::vector<FailureCase> FailureInjectionTest::Cases() {
   return {
       {"GetForegroundWindow", [] { return GetForegroundWindow() == nullptr; }},
       {"GetAncestor", [&] { return GetAncestor(window, GA_ROOTOWNER) == nullptr; }},
+      {"GetConsoleWindow",
+       [&] {
+         fake::SetConsoleWindow(window);
+         return GetConsoleWindow() == nullptr;
+       }},
       {"GetDesktopWindow", [] { return GetDesktopWindow() == nullptr; }},
       {"GetWindow", [&] { return GetWindow(other, GW_HWNDFIRST) == nullptr; }},
       {"IsWindowVisible", [&] { return IsWindowVisible(window) == FALSE; }},
@@ -706,11 +711,6 @@ std::vector<FailureCase> FailureInjectionTest::Cases() {
       {"GetConsoleOutputCP", [] { return GetConsoleOutputCP() == 0; }},
       {"SetConsoleOutputCP",
        [] { return SetConsoleOutputCP(65001) == FALSE && fake::ConsoleCodePage() == 850; }},
-      {"GetConsoleWindow",
-       [&] {
-         fake::SetConsoleWindow(window);
-         return GetConsoleWindow() == nullptr;
-       }},
       {"CreateFileA",
        [&] {
          const std::string made = folder + "/new";

@@ -29,6 +29,8 @@ DesktopLimits GetDesktopLimits() { return B().Limits(); }
 // signature strayed from win32_api.h would leave the real one undefined and
 // fail the link.
 HWND WINAPI GetForegroundWindow(void) { return B().GetForegroundWindow(); }
+HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags) { return B().GetAncestor(hwnd, gaFlags); }
+HWND WINAPI GetConsoleWindow(void) { return B().GetConsoleWindow(); }
 HWND WINAPI GetDesktopWindow(void) { return B().GetDesktopWindow(); }
 HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) { return B().GetWindow(hWnd, uCmd); }
 BOOL WINAPI IsWindowVisible(HWND hWnd) { return B().IsWindowVisible(hWnd); }

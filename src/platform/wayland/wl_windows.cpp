@@ -59,6 +59,13 @@ DesktopLimits Limits() {
   return limits;
 }
 
+// The terminal pixnab was started from is not looked for among sway's
+// views yet: without a console window the program takes the focused view.
+HWND WINAPI GetConsoleWindow(void) { return nullptr; }
+
+// Views are top-level and owned by none.
+HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags) { return gaFlags == GA_ROOTOWNER ? hwnd : nullptr; }
+
 HWND WINAPI GetForegroundWindow(void) {
   std::vector<sway::View> views;
   if (!sway::ReadViews(views)) return nullptr;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../native/backend.h"
 #include "x11_walk.h"
 
 namespace {
@@ -84,6 +85,8 @@ xcb_window_t FromAncestors(const std::vector<xcb_window_t>& clients) {
 
 }  // namespace
 
+namespace x11 {
+
 HWND WINAPI GetConsoleWindow(void) {
   if (!x11::Alive()) return nullptr;
   std::vector<xcb_window_t> clients = x11::TopLevelWindows();
@@ -98,3 +101,5 @@ HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags) {
   if (gaFlags != GA_ROOTOWNER || !x11::Exists(x11::Xid(hwnd))) return nullptr;
   return hwnd;
 }
+
+}  // namespace x11
