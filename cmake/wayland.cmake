@@ -51,6 +51,7 @@ if(WAYLAND_FOUND AND WAYLAND_SCANNER AND EXISTS ${xdg_output})
   endif()
   target_link_libraries(native_backend PUBLIC wayland_desktop)
   target_compile_definitions(native_backend PRIVATE PIXNAB_HAVE_WAYLAND)
+  set(PIXNAB_WAYLAND_TESTS ON)
 else()
   message(STATUS "No libwayland-client, wayland-scanner or xdg-output XML: "
                  "the native pixnab is built for X11 alone")

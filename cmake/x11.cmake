@@ -33,3 +33,6 @@ endif()
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/tests/x11 ${PROJECT_BINARY_DIR}/tests/x11)
 add_subdirectory(${PROJECT_SOURCE_DIR}/tests/x11/unit ${PROJECT_BINARY_DIR}/tests/x11/unit)
+if(PIXNAB_WAYLAND_TESTS)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wayland ${PROJECT_BINARY_DIR}/tests/wayland)
+endif()

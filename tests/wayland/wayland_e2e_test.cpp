@@ -1,0 +1,318 @@
+// The native pixnab on a headless sway: the desktop and areas against
+// grim's pictures, sway's windows found, brought up, measured and captured,
+// XWayland's windows from their own pixels, and what pixnab says where a
+// desktop hides something (XWayland alone, a weston without capture).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "support/files.h"
+#include "wayland_session.h"
+
+namespace wle2e {
+namespace {
+
+// The terminal the commands are typed in: it has the input, as a user's
+// terminal has, so the title search never finds it.
+constexpr const char* kTerminal = "pixnab-terminal";
+constexpr int64_t kHandleBase = 1000000;  // a sway window's ID is this plus its con_id
+constexpr int kOutputWidth = 1280, kOutputHeight = 720;
+
+Sway* g_sway = nullptr;
+
+class SwayEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    sway_.Start(StateDir() + "/sway");
+    g_sway = &sway_;
+    // Wayland clients (foot, weston-terminal) and X clients (xterm, xlogo);
+    // the windows whose pixels are compared show nothing that changes.
+    sway_.Message({"exec", "foot -T wl-foot -o colors.background=2060a0 sleep 100000"});
+    sway_.Message({"exec", "weston-terminal --shell=/usr/bin/cat"});
+    sway_.Message({"exec", "xterm -T x-term -bg red -fg red -e sleep 100000"});
+    sway_.Message({"exec", "xlogo"});
+    View view;
+    for (const char* title : {"wl-foot", "x-term", "xlogo"}) sway_.WaitForView(title, view);
+    sway_.Message({"[title=\"^xlogo$\"] move container to output HEADLESS-2"});
+    sway_.Message({"exec", std::string("foot -T ") + kTerminal + " sleep 100000"});
+    sway_.WaitForFocus(kTerminal);
+  }
+  void TearDown() override { sway_.Stop(); }
+
+ private:
+  Sway sway_;
+};
+
+testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new SwayEnvironment);
+
+std::string WorkDir() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string dir = StateDir() + "/" + test->test_suite_name() + "." + test->name();
+  support::RemoveTree(dir);
+  mkdir(StateDir().c_str(), 0755);
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+RunResult Pixnab(const std::vector<std::string>& args, const std::string& dir, Env extra = {}) {
+  Env env = g_sway->env();
+  for (const auto& [name, value] : extra) env[name] = value;
+  std::vector<std::string> argv = {BuildDir() + "/pixnab"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Run(argv, env, dir);
+}
+
+// grim's picture of the area (x, y, width, height) of the desktop.
+bool Grim(int x, int y, int width, int height, const std::string& dir, Picture& picture) {
+  std::string geometry = std::to_string(x) + "," + std::to_string(y) + " " +
+                         std::to_string(width) + "x" + std::to_string(height);
+  RunResult grim = Run({"grim", "-t", "ppm", "-g", geometry, dir + "/grim.ppm"}, g_sway->env(), dir);
+  return grim.exitCode == 0 && ReadPpm(dir + "/grim.ppm", picture);
+}
+
+// How many pixels differ, the two pictures of one size.
+size_t Differing(const Picture& a, const Picture& b) {
+  size_t count = 0;
+  for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) count += a.pixels[i] != b.pixels[i];
+  return count;
+}
+
+void ExpectSameAsGrim(const std::string& bmp, int x, int y, int width, int height,
+                      const std::string& dir) {
+  Picture ours, grims;
+  ASSERT_TRUE(ReadBmp(bmp, ours)) << bmp;
+  ASSERT_TRUE(Grim(x, y, width, height, dir, grims));
+  ASSERT_EQ(ours.width, width);
+  ASSERT_EQ(ours.height, height);
+  EXPECT_EQ(Differing(ours, grims), 0u);
+}
+
+View ViewOf(const std::string& title) {
+  View view;
+  EXPECT_TRUE(g_sway->WaitForView(title, view)) << title;
+  return view;
+}
+
+std::string IdOf(const View& view) { return std::to_string(kHandleBase + view.id); }
+
+// Each test starts with the terminal in front, nothing fullscreen.
+class WaylandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(g_sway, nullptr);
+    ASSERT_FALSE(g_sway->env().empty()) << "sway did not start";
+    g_sway->Message({"[title=\".\"] fullscreen disable"});
+    g_sway->Message({std::string("[title=\"^") + kTerminal + "$\"] focus"});
+    ASSERT_TRUE(g_sway->WaitForFocus(kTerminal));
+    dir_ = WorkDir();
+  }
+  std::string dir_;
+};
+
+TEST_F(WaylandTest, DesktopIsBothOutputsAsGrimSeesThem) {
+  RunResult run = Pixnab({"-o", "desk.bmp"}, dir_);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.errors, "");
+  ExpectSameAsGrim(dir_ + "/desk.bmp", 0, 0, 2 * kOutputWidth, kOutputHeight, dir_);
+  EXPECT_EQ(Pixnab({"-i"}, dir_).out,
+            "\nLeft-Top Coordinates: 0, 0\nWidth : 2560\nHeight: 720\n");
+}
+
+TEST_F(WaylandTest, AreasAsGrimSeesThemAndBlackPastTheOutputs) {
+  struct Case {
+    int left, top, right, bottom;
+  } cases[] = {
+      {0, 0, 300, 200},        // in the first output
+      {1200, 100, 1400, 300},  // across both
+      {2300, 500, 2560, 720},  // the second one's corner
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << " " << c.top << " " << c.right << " " << c.bottom);
+    RunResult run = Pixnab({"-o", "area.bmp", std::to_string(c.left), std::to_string(c.top),
+                            std::to_string(c.right), std::to_string(c.bottom)},
+                           dir_);
+    EXPECT_EQ(run.errors, "");
+    ExpectSameAsGrim(dir_ + "/area.bmp", c.left, c.top, c.right - c.left, c.bottom - c.top, dir_);
+  }
+  // Past the right edge: what lies on no output is black.
+  ASSERT_EQ(Pixnab({"-o", "past.bmp", "2500", "0", "2600", "50"}, dir_).exitCode, 0);
+  Picture past, grims;
+  ASSERT_TRUE(ReadBmp(dir_ + "/past.bmp", past));
+  ASSERT_TRUE(Grim(2500, 0, 60, 50, dir_, grims));
+  ASSERT_EQ(past.width, 100);
+  for (int y = 0; y < 50; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      uint32_t expected = x < 60 ? grims.At(x, y) : 0;
+      ASSERT_EQ(past.At(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(WaylandTest, ListShowsSwaysWindowsWithTheirIdsAndMarksTheTerminal) {
+  RunResult run = Pixnab({"-l"}, dir_);
+  EXPECT_EQ(run.errors, "");
+  for (const char* title : {"wl-foot", "x-term", "xlogo", "Wayland Terminal"}) {
+    View view = ViewOf(title);
+    EXPECT_NE(run.out.find("\n" + IdOf(view) + "\t" + title + "\n"), std::string::npos)
+        << title << " in\n" << run.out;
+  }
+  View terminal = ViewOf(kTerminal);
+  EXPECT_NE(run.out.find("\n" + IdOf(terminal) + "\t" + kTerminal + " (*)\n"), std::string::npos)
+      << run.out;
+  // A filter lists only what matches.
+  RunResult filtered = Pixnab({"-l", "X-TE"}, dir_);
+  EXPECT_NE(filtered.out.find("\tx-term\n"), std::string::npos) << filtered.out;
+  EXPECT_EQ(filtered.out.find("wl-foot"), std::string::npos) << filtered.out;
+}
+
+TEST_F(WaylandTest, WindowByTitleOrIdIsBroughtUpAndCapturedAsGrimSeesIt) {
+  for (const char* title : {"wl-foot", "x-term"}) {
+    for (bool byId : {false, true}) {
+      SCOPED_TRACE(testing::Message() << title << (byId ? " by ID" : " by title"));
+      g_sway->Message({std::string("[title=\"^") + kTerminal + "$\"] focus"});
+      ASSERT_TRUE(g_sway->WaitForFocus(kTerminal));
+      RunResult run = Pixnab({"-o", "w.bmp", byId ? IdOf(ViewOf(title)) : title}, dir_);
+      EXPECT_EQ(run.errors, "");
+      EXPECT_EQ(run.out, "");
+      EXPECT_TRUE(g_sway->WaitForFocus(title, 0));
+      View view = ViewOf(title);
+      ExpectSameAsGrim(dir_ + "/w.bmp", view.x, view.y, view.width, view.height, dir_);
+    }
+  }
+  // Twice in a row from one script: the second picture is the same window.
+  ASSERT_EQ(Pixnab({"-o", "again.bmp", "wl-foot", "0", "0", "40", "30"}, dir_).exitCode, 0);
+  View foot = ViewOf("wl-foot");
+  ExpectSameAsGrim(dir_ + "/again.bmp", foot.x, foot.y, 40, 30, dir_);
+}
+
+TEST_F(WaylandTest, ShowAndMaximiseAndInfo) {
+  EXPECT_EQ(Pixnab({"-s", "wl-foot"}, dir_).errors, "");
+  EXPECT_TRUE(g_sway->WaitForFocus("wl-foot", 0));
+  // The window with the input is the terminal's place: the search skips it.
+  g_sway->Message({std::string("[title=\"^") + kTerminal + "$\"] focus"});
+  ASSERT_TRUE(g_sway->WaitForFocus(kTerminal));
+  View foot = ViewOf("wl-foot");
+  EXPECT_EQ(Pixnab({"-i", "wl-foot"}, dir_).out,
+            "\nLeft-Top Coordinates: " + std::to_string(foot.x) + ", " + std::to_string(foot.y) +
+                "\nWidth : " + std::to_string(foot.width) + "\nHeight: " +
+                std::to_string(foot.height) + "\n");
+  // -m: sway's nearest to maximised is fullscreen on the window's output.
+  RunResult run = Pixnab({"-m", "-o", "max.bmp", "x-term"}, dir_);
+  EXPECT_EQ(run.errors, "");
+  View term = ViewOf("x-term");
+  EXPECT_TRUE(term.fullscreen);
+  EXPECT_EQ(term.width, kOutputWidth);
+  ExpectSameAsGrim(dir_ + "/max.bmp", term.x, term.y, term.width, term.height, dir_);
+}
+
+TEST_F(WaylandTest, TimerTakesNumberedPicturesUntilCtrlC) {
+  Background run;
+  Env env = g_sway->env();
+  ASSERT_TRUE(run.Start({BuildDir() + "/pixnab", "-t", "1", "-o", "tick", "wl-foot"}, env, dir_));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!support::FileExists(dir_ + "/tick_0002.bmp") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(support::FileExists(dir_ + "/tick_0002.bmp"));
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(10), 0);
+  View foot = ViewOf("wl-foot");
+  Picture first;
+  ASSERT_TRUE(ReadBmp(dir_ + "/tick_0001.bmp", first));
+  EXPECT_EQ(first.width, foot.width);
+  EXPECT_EQ(first.height, foot.height);
+}
+
+TEST_F(WaylandTest, JpegIsGrimsPictureWithinTheEncodersLoss) {
+  ASSERT_EQ(Pixnab({"-o", "shot.jpg", "0", "0", "320", "240"}, dir_).exitCode, 0);
+  RunResult djpeg = wle2e::Run({"djpeg", "-outfile", dir_ + "/shot.ppm", dir_ + "/shot.jpg"}, {}, dir_);
+  ASSERT_EQ(djpeg.exitCode, 0) << djpeg.errors;
+  Picture ours, grims;
+  ASSERT_TRUE(ReadPpm(dir_ + "/shot.ppm", ours));
+  ASSERT_TRUE(Grim(0, 0, 320, 240, dir_, grims));
+  ASSERT_EQ(ours.pixels.size(), grims.pixels.size());
+  double error = 0;
+  for (size_t i = 0; i < ours.pixels.size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      error += std::abs(static_cast<int>((ours.pixels[i] >> shift) & 0xFF) -
+                        static_cast<int>((grims.pixels[i] >> shift) & 0xFF));
+    }
+  }
+  EXPECT_LT(error / (ours.pixels.size() * 3.0), 4.0);
+}
+
+// Through XWayland alone (the X11 backend asked for): an X window is read
+// from its own pixels, also where a Wayland window covers it; the desktop
+// can't be seen, and pixnab says so instead of writing a black picture.
+TEST_F(WaylandTest, XWaylandWindowFromItsOwnPixelsAndNoBlackDesktop) {
+  const Env x11 = {{"PIXNAB_BACKEND", "x11"}};
+  const std::string line =
+      "pixnab: this is a Wayland session; through XWayland only X programs can be seen, and the "
+      "desktop can't be captured\n";
+  View term = ViewOf("x-term");
+  // A floating window over most of the xterm stays above it when it has the input.
+  g_sway->Message({"exec", "foot -T wl-cover -o colors.background=10a010 sleep 100000"});
+  View cover = ViewOf("wl-cover");
+  g_sway->Message({"[title=\"^wl-cover$\"] floating enable, resize set " +
+                   std::to_string(term.width) + " " + std::to_string(term.height) +
+                   ", move position " + std::to_string(term.x + 20) + " " +
+                   std::to_string(term.y + 20)});
+  RunResult run = Pixnab({"-o", "x.bmp", "x-term"}, dir_, x11);
+  g_sway->Message({"[title=\"^wl-cover$\"] kill"});
+  EXPECT_EQ(run.errors, "");
+  Picture ours;
+  ASSERT_TRUE(ReadBmp(dir_ + "/x.bmp", ours));
+  size_t red = 0;
+  for (uint32_t pixel : ours.pixels) red += pixel == 0xFF0000;
+  EXPECT_GT(red, ours.pixels.size() * 99 / 100) << "of " << ours.pixels.size();
+
+  RunResult desktop = Pixnab({"-o", "desk.bmp"}, dir_, x11);
+  EXPECT_EQ(desktop.errors, line);
+  EXPECT_EQ(desktop.out, "");
+  EXPECT_FALSE(support::FileExists(dir_ + "/desk.bmp"));
+  RunResult list = Pixnab({"-l"}, dir_, x11);
+  EXPECT_EQ(list.errors, line);
+  EXPECT_NE(list.out.find("\tx-term"), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find("wl-foot"), std::string::npos) << list.out;
+}
+
+// A compositor with no capture and no window channel (weston): one line
+// each, and no picture.
+TEST_F(WaylandTest, WestonSaysWhatItDoesNotOffer) {
+  std::string runtime = dir_ + "/run";
+  mkdir(runtime.c_str(), 0700);
+  Background weston;
+  ASSERT_TRUE(weston.Start({"weston", "--backend=headless-backend.so", "--socket=pixnab-weston",
+                            "--idle-time=0", "--log=" + dir_ + "/weston.log"},
+                           {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}},
+                           dir_));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!support::FileExists(runtime + "/pixnab-weston.lock") &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const Env env = {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", "pixnab-weston"},
+                   {"SWAYSOCK", ""}, {"DISPLAY", ""}};
+  struct Case {
+    std::vector<std::string> args;
+    std::string errors;
+  } cases[] = {
+      {{"-o", "desk.bmp"}, "pixnab: this compositor lets no program capture the screen\n"},
+      {{"-l"}, "pixnab: this compositor tells programs nothing about other windows\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    RunResult run = Pixnab(c.args, dir_, env);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.errors, c.errors);
+  }
+  EXPECT_FALSE(support::FileExists(dir_ + "/desk.bmp"));
+}
+
+}  // namespace
+}  // namespace wle2e
