@@ -153,6 +153,22 @@ TEST_F(WaylandTest, AreasAsGrimSeesThemAndBlackPastTheOutputs) {
   }
 }
 
+TEST_F(WaylandTest, TurnedAndFlippedOutputsTheRightWayUp) {
+  for (const char* transform : {"90", "180", "flipped-270", "normal"}) {
+    SCOPED_TRACE(transform);
+    g_sway->Message({"output", "HEADLESS-2", "transform", transform});
+    bool turned = transform[0] == '9' || std::string(transform).find("270") != std::string::npos;
+    int width = kOutputWidth + (turned ? kOutputHeight : kOutputWidth);
+    int height = turned ? kOutputWidth : kOutputHeight;
+    // sway has turned it once its layout says so.
+    ASSERT_EQ(Pixnab({"-i"}, dir_).out, "\nLeft-Top Coordinates: 0, 0\nWidth : " +
+                                            std::to_string(width) + "\nHeight: " +
+                                            std::to_string(height) + "\n");
+    ASSERT_EQ(Pixnab({"-o", "turned.bmp"}, dir_).exitCode, 0);
+    ExpectSameAsGrim(dir_ + "/turned.bmp", 0, 0, width, height, dir_);
+  }
+}
+
 TEST_F(WaylandTest, ListShowsSwaysWindowsWithTheirIdsAndMarksTheTerminal) {
   RunResult run = Pixnab({"-l"}, dir_);
   EXPECT_EQ(run.errors, "");
