@@ -36,10 +36,18 @@ class SwayEnvironment : public testing::Environment {
     sway_.Message({"exec", "xterm -T x-term -bg red -fg red -e sleep 100000"});
     sway_.Message({"exec", "xlogo"});
     View view;
-    for (const char* title : {"wl-foot", "x-term", "xlogo"}) sway_.WaitForView(title, view);
+    for (const char* title : {"wl-foot", "x-term", "xlogo", "Wayland Terminal"}) {
+      sway_.WaitForView(title, view);
+    }
     sway_.Message({"[title=\"^xlogo$\"] move container to output HEADLESS-2"});
     sway_.Message({"exec", std::string("foot -T ") + kTerminal + " sleep 100000"});
     sway_.WaitForFocus(kTerminal);
+    // Every window in its final place before the first picture.
+    sway_.WaitForLayout({"wl-foot", "x-term", "Wayland Terminal", kTerminal},
+                        [](const View& v) { return v.x < kOutputWidth; });
+    sway_.WaitForLayout({"xlogo"}, [](const View& v) { return v.x >= kOutputWidth; });
+    // The outputs show a new layout a frame after the tree has it.
+    sway_.WaitForStillScreen(StateDir());
   }
   void TearDown() override { sway_.Stop(); }
 
@@ -109,6 +117,7 @@ class WaylandTest : public testing::Test {
     g_sway->Message({std::string("[title=\"^") + kTerminal + "$\"] focus"});
     ASSERT_TRUE(g_sway->WaitForFocus(kTerminal));
     dir_ = WorkDir();
+    ASSERT_TRUE(g_sway->WaitForStillScreen(dir_));
   }
   std::string dir_;
 };

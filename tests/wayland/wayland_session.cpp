@@ -231,6 +231,29 @@ bool Sway::WaitForView(const std::string& title, View& view, double seconds) {
   });
 }
 
+bool Sway::WaitForLayout(const std::vector<std::string>& titles,
+                         const std::function<bool(const View&)>& where, double seconds) {
+  return Until(seconds, [&] {
+    std::vector<View> views = Views();
+    for (const std::string& title : titles) {
+      bool placed = false;
+      for (const View& v : views) placed = placed || (v.title == title && where(v));
+      if (!placed) return false;
+    }
+    return true;
+  });
+}
+
+bool Sway::WaitForStillScreen(const std::string& dir, double seconds) {
+  std::string last;
+  return Until(seconds, [&] {
+    RunResult grim = Run({"grim", "-t", "ppm", "-"}, env_, dir);
+    bool still = grim.exitCode == 0 && !grim.out.empty() && grim.out == last;
+    last = grim.out;
+    return still;
+  });
+}
+
 bool Sway::WaitForFocus(const std::string& title, double seconds) {
   return Until(seconds, [&] {
     for (const View& v : Views()) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ class Sway {
   std::vector<View> Views();
   // The window of this title, once sway shows it (false after `seconds`).
   bool WaitForView(const std::string& title, View& view, double seconds = 15);
+  // Waits until every window of these titles is there and meets `where`.
+  bool WaitForLayout(const std::vector<std::string>& titles,
+                     const std::function<bool(const View&)>& where, double seconds = 15);
+  // Waits until two pictures of grim's in a row (in `dir`) are the same.
+  bool WaitForStillScreen(const std::string& dir, double seconds = 15);
   // Waits until the window of this title has the focus.
   bool WaitForFocus(const std::string& title, double seconds = 5);
 
