@@ -1,8 +1,8 @@
 # The JPEG encoder, libjpeg-turbo's TurboJPEG API, as the target pixnab_jpeg.
 #
 #   Host (Linux): the system's libturbojpeg (Debian: libturbojpeg0-dev),
-#     its static archive where there is one, so that the native pixnab
-#     needs no libturbojpeg0 where it runs.
+#     shared, or with PIXNAB_PORTABLE its static archive, so that the
+#     portable pixnab needs no libturbojpeg0 where it runs.
 #   Windows, cross build: a static libturbojpeg.a cross-built
 #     (ExternalProject) from Debian's source package, which
 #     scripts/install-deps fetches into third_party/libjpeg-turbo.
@@ -26,12 +26,17 @@ function(pixnab_jpeg_cross_build)
     PREFIX ${CMAKE_BINARY_DIR}/libjpeg-turbo
     INSTALL_DIR ${install}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=Release
+               "-DCMAKE_C_FLAGS=-ffile-prefix-map=${PIXNAB_JPEG_SOURCE_DIR}=libjpeg-turbo -ffile-prefix-map=${CMAKE_BINARY_DIR}=build"
                -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
                -DCMAKE_ASM_NASM_COMPILER=nasm -DENABLE_SHARED=OFF -DENABLE_STATIC=ON
                -DWITH_TURBOJPEG=ON -DREQUIRE_SIMD=ON
+    # Only the TurboJPEG archive and its header: no libjpeg archive, no tools.
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target turbojpeg-static
+    INSTALL_COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/libturbojpeg.a ${install}/lib/
+            COMMAND ${CMAKE_COMMAND} -E copy <SOURCE_DIR>/turbojpeg.h ${install}/include/
     BUILD_BYPRODUCTS ${library})
   # The imported target names the include folder before the build made it.
-  file(MAKE_DIRECTORY ${install}/include)
+  file(MAKE_DIRECTORY ${install}/include ${install}/lib)
   add_library(pixnab_jpeg STATIC IMPORTED GLOBAL)
   set_target_properties(pixnab_jpeg PROPERTIES
     IMPORTED_LOCATION ${library}
@@ -52,9 +57,12 @@ function(pixnab_jpeg_from_package)
 endfunction()
 
 function(pixnab_jpeg_from_host)
-  find_path(TURBOJPEG_INCLUDE_DIR turbojpeg.h)
-  find_library(TURBOJPEG_ARCHIVE libturbojpeg.a)
-  if(TURBOJPEG_INCLUDE_DIR AND TURBOJPEG_ARCHIVE)
+  if(PIXNAB_PORTABLE)
+    find_path(TURBOJPEG_INCLUDE_DIR turbojpeg.h)
+    find_library(TURBOJPEG_ARCHIVE libturbojpeg.a)
+    if(NOT TURBOJPEG_INCLUDE_DIR OR NOT TURBOJPEG_ARCHIVE)
+      message(FATAL_ERROR "PIXNAB_PORTABLE needs libturbojpeg.a (Debian: libturbojpeg0-dev)")
+    endif()
     add_library(pixnab_jpeg STATIC IMPORTED GLOBAL)
     set_target_properties(pixnab_jpeg PROPERTIES
       IMPORTED_LOCATION ${TURBOJPEG_ARCHIVE}

@@ -1,9 +1,10 @@
 # The native pixnab for Linux/X11: the program code on the X11 platform
 # (src/platform/x11). It links XCB, its MIT-SHM and RandR extensions and the EWMH and
 # ICCCM helpers (Debian: libxcb1, libxcb-shm0, libxcb-randr0, libxcb-ewmh2, libxcb-icccm4;
-# the .deb's Depends follow from what it links), and the JPEG encoder
-# and the C++ runtime statically (the encoder where the system has its
-# archive), so that nothing beyond those and the C library is needed to run it.
+# the .deb's Depends follow from what it links), and the system's libturbojpeg
+# and C++ runtime; the portable build (PIXNAB_PORTABLE) links those two
+# statically, so that nothing beyond those libraries and the C library is
+# needed to run it.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-randr xcb-ewmh xcb-icccm)
 
@@ -14,20 +15,22 @@ add_library(x11_desktop STATIC
   ${x11}/x11_properties.cpp ${x11}/x11_requests.cpp ${x11}/x11_shm.cpp ${x11}/x11_text.cpp
   ${x11}/x11_walk.cpp)
 target_include_directories(x11_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(x11_desktop PRIVATE -fno-exceptions)
+# With debugging information, which CPack strips off into the -dbgsym package.
+target_compile_options(x11_desktop PRIVATE -fno-exceptions -g)
 target_link_libraries(x11_desktop PUBLIC PkgConfig::XCB host_errors PRIVATE pixnab_warnings)
 
 include(${PROJECT_SOURCE_DIR}/cmake/wayland.cmake)
 
 add_executable(pixnab ${PROJECT_SOURCE_DIR}/src/cli/main.cpp)
-target_compile_options(pixnab PRIVATE -fno-exceptions)
+target_compile_options(pixnab PRIVATE -fno-exceptions -g)
+# Hardened as Debian builds its packages: relocations read-only, bound at start.
+target_link_options(pixnab PRIVATE -Wl,-z,relro,-z,now)
 target_link_libraries(pixnab PRIVATE pixnab_program native_backend pixnab_warnings)
-target_link_options(pixnab PRIVATE $<$<CONFIG:Release>:-s>)
 # The C++ runtime linked in, as pixnab.exe has it: loading the shared
-# libstdc++, libm and libgcc_s costs each run about 1.6 MiB and a few ms,
-# more than all of the program's own start. The sanitizer builds keep them
-# shared, as their runtimes expect.
-if(NOT PIXNAB_SANITIZE AND NOT PIXNAB_FUZZ)
+# libstdc++, libm and libgcc_s costs each run about 1.6 MiB and a few ms
+# (docs/benchmarks.md). The sanitizer builds keep them shared, as their
+# runtimes expect.
+if(PIXNAB_PORTABLE AND NOT PIXNAB_SANITIZE AND NOT PIXNAB_FUZZ)
   target_link_options(pixnab PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 
