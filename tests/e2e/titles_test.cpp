@@ -94,6 +94,30 @@ TEST_F(Titles, ListSearchCaptureFileNamesAndMessagesCarryEveryScript) {
   EXPECT_FALSE(FileExists(WorkDir() + "/gone.bmp"));
 }
 
+// A title is any bytes another program chose: escape sequences, a bell, a
+// line break and a tab show as '?', so the window has exactly one row and
+// a terminal acts on none of them. The search still sees the real bytes.
+TEST_F(Titles, ControlCharactersInATitleShowAsQuestionMarks) {
+  TestWindows forged;
+  // testwin splits its fields at ';', so that one comes as \x3B too.
+  ASSERT_TRUE(forged.Start({WindowLayout(
+      "esc\\x1B]0\\x3BPWNED\\x07\\x1B[31mRED\\x0D\\x0A4242424\\x09FORGED - E2E",
+      {860, 600, 100, 80}, 0x884400, ";utf8")}))
+      << forged.error();
+  std::string list = RunPixnab({"-l", "E2E"}).text;
+  EXPECT_NE(list.find(std::to_string(forged.Id(0)) +
+                      "\tesc?]0;PWNED??[31mRED??4242424?FORGED - E2E\n"),
+            std::string::npos)
+      << list;
+  EXPECT_EQ(list.find('\x1B'), std::string::npos) << list;
+  EXPECT_EQ(list.find("\n4242424"), std::string::npos) << list;
+  RunResult run = RunPixnab({"-o", "forged", "forged - e2e"});
+  EXPECT_EQ(run.text, "");
+  BmpFile bmp;
+  ASSERT_TRUE(bmp.Load(WorkDir() + "/forged.bmp")) << bmp.error;
+  EXPECT_EQ(bmp.Pixel(50, 40), 0x884400u);
+}
+
 // In a console: the list as the console shows it and the same texts written
 // to files, and the console's own code page is what it was before, after
 // every run.
