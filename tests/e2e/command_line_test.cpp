@@ -232,7 +232,8 @@ TEST(List, AHungWindowHoldsTheListUpAndHasNoRow) {
   ASSERT_TRUE(normal.Start({WindowLayout("E2E Answers", {200, 400, 80, 60}, 0x009900)}))
       << normal.error();
   RunResult run = Pixnab({"-l", "e2e"});
-  EXPECT_EQ(ListRows(run.text), std::vector<std::string>{Id(normal.Id(0)) + "\tE2E Answers"});
+  EXPECT_EQ(RowsOf(ListRows(run.text), {hung.Id(0), normal.Id(0)}),
+            std::vector<std::string>{Id(normal.Id(0)) + "\tE2E Answers"});
   EXPECT_GE(run.seconds, 0.9);  // the 1000 ms time-out of the title request
   // A title search goes past it too.
   Pixnab({"answers"});

@@ -74,8 +74,22 @@ Box WorkArea() {
 
 int MonitorCount() { return GetSystemMetrics(SM_CMONITORS); }
 
-RunResult RunPixnab(const std::vector<std::string>& args, const RunOptions& options) {
-  return RunExe(PixnabExe(), args, options);
+RunResult RunPixnab(const std::vector<std::string>& args, const RunOptions& options, bool lock,
+                    std::string* frontWindow) {
+  std::vector<std::string> frontArgs;
+  if (lock) frontArgs.push_back("lock");
+  frontArgs.push_back(PixnabExe());
+  frontArgs.insert(frontArgs.end(), args.begin(), args.end());
+  RunResult run = RunExe(HelperExe("front"), frontArgs, options);
+  // The helper's own line comes before anything pixnab writes.
+  size_t end = run.errors.find('\n');
+  if (run.errors.rfind("front=", 0) == 0 && end != std::string::npos) {
+    std::string window = run.errors.substr(6, end - 6);
+    if (!window.empty() && window.back() == '\r') window.pop_back();
+    if (frontWindow) *frontWindow = window;
+    run.errors.erase(0, end + 1);
+  }
+  return run;
 }
 
 RunResult RunInConsole(const std::string& script) {

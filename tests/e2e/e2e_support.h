@@ -55,7 +55,12 @@ int MonitorCount();
 #define E2E_WINE_ONLY(what) \
   if (!::e2e::UnderWine()) GTEST_SKIP() << what << " runs under Wine only"
 
-RunResult RunPixnab(const std::vector<std::string>& args, const RunOptions& options = {});
+// pixnab as a user runs it: started from the window in front (the front
+// helper; with lock, that window holds the foreground). `errors` is
+// pixnab's own standard error; frontWindow, when given, gets the handle of
+// the window in front ("0" when it did not come to the front).
+RunResult RunPixnab(const std::vector<std::string>& args, const RunOptions& options = {},
+                    bool lock = false, std::string* frontWindow = nullptr);
 
 // Runs "cmd /c <script>" in a console window of its own, as a user types
 // commands into one, and waits up to a minute for its end.

@@ -130,48 +130,22 @@ TEST(InFront, ADesktopCaptureLeavesTheInputInTheUsersConsole) {
 namespace e2e {
 namespace {
 
-// pixnab started from the front helper's window, as a user starts it from
-// the console in front; "front=<handle>" comes first on standard error.
-struct FromFront {
-  RunResult run;
-  std::string front;   // the window's handle
-  std::string errors;  // pixnab's own standard error
-};
-
-FromFront RunFromFront(const std::vector<std::string>& pixnabArgs, bool lock = false) {
-  std::vector<std::string> args;
-  if (lock) args.push_back("lock");
-  args.push_back(PixnabExe());
-  args.insert(args.end(), pixnabArgs.begin(), pixnabArgs.end());
-  FromFront result;
-  result.run = RunExe(HelperExe("front"), args);
-  const std::string& errors = result.run.errors;
-  size_t end = errors.find('\n');
-  if (errors.rfind("front=", 0) == 0 && end != std::string::npos) {
-    result.front = errors.substr(6, end - 6);
-    if (!result.front.empty() && result.front.back() == '\r') result.front.pop_back();
-    result.errors = errors.substr(end + 1);
-  }
-  return result;
-}
-
 TEST(FromTheFront, TheWindowInFrontIsMarkedNeverFoundAndATargetBehindComesUp) {
   TestWindows windows;
   ASSERT_TRUE(windows.Start({WindowLayout("E2E Behind Front", {200, 150, 240, 160}, 0x5522aa)}))
       << windows.error();
   const std::string behind = std::to_string(windows.Id(0));
-  FromFront list = RunFromFront({"-l", "E2E"});
-  ASSERT_FALSE(list.front.empty()) << "the front helper did not come to the front: " << list.run.errors;
-  EXPECT_NE(list.run.text.find("\n" + list.front + "\tE2E Front (*)\n"), std::string::npos)
-      << list.run.text;
-  EXPECT_NE(list.run.text.find("\n" + behind + "\tE2E Behind Front\n"), std::string::npos)
-      << list.run.text;
+  std::string front;
+  RunResult list = RunPixnab({"-l", "E2E"}, {}, false, &front);
+  ASSERT_NE(front, "0") << "the front helper did not come to the front";
+  ASSERT_NE(front, "") << "the front helper did not run: " << list.errors;
+  EXPECT_NE(list.text.find("\n" + front + "\tE2E Front (*)\n"), std::string::npos) << list.text;
+  EXPECT_NE(list.text.find("\n" + behind + "\tE2E Behind Front\n"), std::string::npos) << list.text;
   // The window in front is the user's own: a search never finds it.
-  EXPECT_EQ(RunFromFront({"e2e front"}).run.text,
-            "\nCan't find unique window matches with 'e2e front'\n");
+  EXPECT_EQ(RunPixnab({"e2e front"}).text, "\nCan't find unique window matches with 'e2e front'\n");
 
-  FromFront shot = RunFromFront({"-o", "behind", "behind front"});
-  EXPECT_EQ(shot.run.text, "");
+  RunResult shot = RunPixnab({"-o", "behind", "behind front"});
+  EXPECT_EQ(shot.text, "");
   EXPECT_EQ(shot.errors, "");
   BmpFile bmp;
   ASSERT_TRUE(bmp.Load(WorkDir() + "/behind.bmp")) << bmp.error;
@@ -197,8 +171,8 @@ TEST(FromTheFront, AHeldForegroundKeepsTheTargetBehindAndThePictureShowsWhatCove
                     "LockSetForegroundWindow"
                  << (UnderWine() ? " (Wine " + WineVersion() + ")" : "");
   }
-  FromFront locked = RunFromFront({"-o", "locked", std::to_string(windows.Id(0))}, true);
-  EXPECT_EQ(locked.run.text, "");
+  RunResult locked = RunPixnab({"-o", "locked", std::to_string(windows.Id(0))}, {}, true);
+  EXPECT_EQ(locked.text, "");
   EXPECT_EQ(locked.errors,
             "pixnab: 'E2E Locked Out' did not come to the front; the picture shows what covers it\r\n");
   BmpFile bmp;

@@ -83,7 +83,7 @@ HANDLE MakeJob() {
 // Waits until the job has no process left, or the time-out.
 void WaitForJob(HANDLE job, double seconds) {
   JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-  for (double end = Now() + seconds; Now() < end; Sleep(10)) {
+  for (double end = Now() + seconds; Now() < end; Sleep(20)) {
     if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
                                    sizeof accounting, nullptr) ||
         accounting.ActiveProcesses == 0) {
@@ -195,7 +195,9 @@ RunResult RunExe(const std::string& exe, const std::vector<std::string>& args,
     }
     CloseIf(in.write);
     double deadline = start + options.timeoutSeconds;
-    while (WaitForSingleObject(child.process, 5) == WAIT_TIMEOUT) {
+    // Each look at the pipes is a request to the window system's server
+    // under Wine: a few a second leave the desktop to the programs.
+    while (WaitForSingleObject(child.process, 50) == WAIT_TIMEOUT) {
       Drain(out.read, result.raw);
       Drain(err.read, result.errors);
       if (Now() > deadline) {
@@ -278,7 +280,7 @@ bool Process::ReadLine(std::string& line, double timeoutSeconds) {
       DWORD available = 0;
       // A broken pipe: the writers are gone.
       if (!PeekNamedPipe(out_, nullptr, 0, nullptr, &available, nullptr)) return false;
-      Sleep(2);
+      Sleep(20);
     }
   }
 }

@@ -1,14 +1,15 @@
 // front: a small console-like window in front, the window a user types
 // commands into, for the end-to-end cases to start pixnab from.
 //   front [lock] <program> [arguments...]
-// Shows a framed window titled "E2E Front" at the work area's bottom-right
-// corner, makes it the foreground window and waits (up to 5 s) until it is,
-// then starts the program, which gets this helper's standard streams, and
-// waits for its end. With "lock" it first calls
+// Shows a framed window titled "E2E Front" just right of the whole desktop
+// (so that no picture shows it), makes it the foreground window and waits
+// (up to 5 s) until it is, then starts the program, which gets this helper's
+// standard streams, and waits for its end. With "lock" it first calls
 // LockSetForegroundWindow(LSFW_LOCK), so that no other program may take the
 // foreground while the program runs. Prints "front=<handle>" on standard
-// error before it starts the program. Exit code: the program's; 3 when the
-// window did not come to the front, 2 when the program can't be started.
+// error before it starts the program, "front=0" when the window did not come
+// to the front (the program runs all the same). Exit code: the program's, 2
+// when it can't be started.
 #include <windows.h>
 
 #include <cstdio>
@@ -35,11 +36,10 @@ HWND MakeWindow() {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   wc.lpszClassName = kClassName;
   RegisterClassW(&wc);
-  RECT work = {};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int w = 240, h = 120;
-  HWND window = CreateWindowExW(0, kClassName, L"E2E Front", WS_OVERLAPPEDWINDOW, work.right - w,
-                                work.bottom - h, w, h, nullptr, nullptr, wc.hInstance, nullptr);
+  const int right = GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  HWND window = CreateWindowExW(0, kClassName, L"E2E Front", WS_OVERLAPPEDWINDOW, right + 50,
+                                GetSystemMetrics(SM_YVIRTUALSCREEN), 240, 120, nullptr, nullptr,
+                                wc.hInstance, nullptr);
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
   return window;
@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
   std::wstring command = RestOfCommandLine(lock ? 2 : 1);
   if (command.empty()) return 2;
   HWND window = MakeWindow();
-  if (!window || !BringToFront(window)) return 3;
-  if (lock) LockSetForegroundWindow(LSFW_LOCK);
-  fprintf(stderr, "front=%d\n", static_cast<int>(reinterpret_cast<INT_PTR>(window)));
+  const bool inFront = window && BringToFront(window);
+  if (inFront && lock) LockSetForegroundWindow(LSFW_LOCK);
+  fprintf(stderr, "front=%d\n", inFront ? static_cast<int>(reinterpret_cast<INT_PTR>(window)) : 0);
   fflush(stderr);
   HANDLE program = StartWithOurStreams(command, GetStdHandle(STD_INPUT_HANDLE));
   if (!program) return 2;
