@@ -121,8 +121,29 @@ struct Placement {
   int left, top;  // the target's origin in desktop coordinates
 };
 
+// An upright frame pixel for pixel (no transform, no scale): whole rows,
+// as the frame's XRGB bytes are already blue, green, red, x.
+bool PlaceRows(const Output& output, const Frame& frame, const Placement& at, uint8_t* target,
+               size_t stride) {
+  int64_t bw = at.frameBox.right - at.frameBox.left, bh = at.frameBox.bottom - at.frameBox.top;
+  if (output.transform != WL_OUTPUT_TRANSFORM_NORMAL || frame.width != bw || frame.height != bh ||
+      (frame.format != WL_SHM_FORMAT_XRGB8888 && frame.format != WL_SHM_FORMAT_ARGB8888)) {
+    return false;
+  }
+  size_t bytes = static_cast<size_t>(at.copy.right - at.copy.left) * 4;
+  for (int32_t y = at.copy.top; y < at.copy.bottom; ++y) {
+    int64_t fy = y - at.frameBox.top;
+    if (frame.yInvert) fy = frame.height - 1 - fy;
+    memcpy(target + static_cast<size_t>(y - at.top) * stride +
+               static_cast<size_t>(at.copy.left - at.left) * 4,
+           frame.pixels + fy * frame.stride + (at.copy.left - at.frameBox.left) * 4, bytes);
+  }
+  return true;
+}
+
 void Place(const Output& output, const Frame& frame, const Placement& at, uint8_t* target,
            size_t stride) {
+  if (PlaceRows(output, frame, at, target, stride)) return;
   bool turned = (output.transform & 1) != 0;
   int64_t w = turned ? frame.height : frame.width, h = turned ? frame.width : frame.height;
   int64_t bw = at.frameBox.right - at.frameBox.left, bh = at.frameBox.bottom - at.frameBox.top;
@@ -176,8 +197,15 @@ bool CanCapture() { return C().screencopy != nullptr && C().shm != nullptr; }
 bool CopyDesktopArea(int left, int top, int width, int height, uint8_t* target,
                      size_t stride) {
   if (!CanCapture() || C().lost) return false;
-  for (int row = 0; row < height; ++row) memset(target + row * stride, 0, width * 4u);
   Box area = {left, top, left + width, top + height};
+  // What no output covers is black; an area inside one output needs no fill.
+  bool covered = false;
+  for (const Output* output : C().outputs) {
+    Box o = OutputBox(*output);
+    covered = covered || (o.left <= area.left && o.top <= area.top && o.right >= area.right &&
+                          o.bottom >= area.bottom);
+  }
+  for (int row = 0; row < height && !covered; ++row) memset(target + row * stride, 0, width * 4u);
   for (const Output* output : C().outputs) {
     if (!CopyOutput(*output, area, target, stride)) return false;
   }

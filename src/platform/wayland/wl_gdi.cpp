@@ -2,9 +2,9 @@
 // (blue, green, red, 0) and a screen context whose BitBlt reads the outputs
 // (wl_capture). The handles are the objects' addresses, checked against the
 // live ones before use.
+#include <cstdlib>
 #include <cstring>
 #include <set>
-#include <vector>
 
 #include "../native/backend.h"
 #include "wl_capture.h"
@@ -16,7 +16,9 @@ namespace {
 
 struct Bitmap {
   int width = 0, height = 0;
-  std::vector<uint8_t> pixels;  // top-down rows of width * 4 bytes
+  // Top-down rows of width * 4 bytes, from calloc: a large block comes as
+  // untouched zero pages, so the capture writes each page once.
+  uint8_t* pixels = nullptr;
 };
 
 struct Dc {
@@ -81,8 +83,9 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
   if (FindDc(hdc) == nullptr || cx <= 0 || cy <= 0 || cx > (1 << 15) || cy > (1 << 15)) {
     return nullptr;
   }
-  Bitmap* bitmap = new Bitmap{cx, cy, {}};
-  bitmap->pixels.assign(static_cast<size_t>(cx) * static_cast<size_t>(cy) * 4, 0);
+  void* pixels = calloc(static_cast<size_t>(cx) * static_cast<size_t>(cy), 4);
+  if (pixels == nullptr) return nullptr;
+  Bitmap* bitmap = new Bitmap{cx, cy, static_cast<uint8_t*>(pixels)};
   g_bitmaps.insert(bitmap);
   return reinterpret_cast<HBITMAP>(bitmap);
 }
@@ -107,7 +110,7 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
   Bitmap& bitmap = *target->selected;
   if (!ClipToBitmap(bitmap, x, y, cx, cy, x1, y1)) return TRUE;
   size_t stride = static_cast<size_t>(bitmap.width) * 4;
-  uint8_t* at = bitmap.pixels.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
+  uint8_t* at = bitmap.pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
   return CopyDesktopArea(x1, y1, cx, cy, at, stride) ? TRUE : FALSE;
 }
 
@@ -121,7 +124,7 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   if (!ClipToBitmap(bitmap, x, y, w, h, x1, y1)) return TRUE;
   uint8_t value = rop == WHITENESS ? 0xFF : 0x00;
   for (int row = y; row < y + h; ++row) {
-    memset(bitmap.pixels.data() + (static_cast<size_t>(row) * bitmap.width + x) * 4, value,
+    memset(bitmap.pixels + (static_cast<size_t>(row) * bitmap.width + x) * 4, value,
            static_cast<size_t>(w) * 4);
   }
   return TRUE;
@@ -176,7 +179,7 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     uint8_t* target = out + line * targetStride;
     size_t converted = 0;
     if (row < bitmap->height) {
-      ConvertRow(bitmap->pixels.data() + row * bitmap->width * 4, target, width, bytes);
+      ConvertRow(bitmap->pixels + row * bitmap->width * 4, target, width, bytes);
       converted = static_cast<size_t>(width) * static_cast<size_t>(bytes);
     }
     memset(target + converted, 0, targetStride - converted);
@@ -191,6 +194,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
     if (static_cast<const Dc*>(handle)->selected == bitmap) return FALSE;
   }
   g_bitmaps.erase(bitmap);
+  free(bitmap->pixels);
   delete bitmap;
   return TRUE;
 }
