@@ -90,6 +90,13 @@
   /* kernel32: why a call failed, in the system's words */                     \
   X(DWORD, GetLastError, (void))                                               \
   X(DWORD, GetEnvironmentVariableA, (LPCSTR lpName, LPSTR lpBuffer, DWORD nSize)) \
+  /* user32 and kernel32: a title read without the window's answer (the same \
+     for every native backend, which never need one) */                       \
+  X(int, InternalGetWindowText, (HWND hWnd, LPWSTR pString, int cchMaxCount))  \
+  X(int, WideCharToMultiByte,                                                  \
+    (UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,      \
+     LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,               \
+     LPBOOL lpUsedDefaultChar))                                                \
   X(DWORD, FormatMessageA,                                                     \
     (DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,   \
      LPSTR lpBuffer, DWORD nSize, va_list * Arguments))
@@ -120,6 +127,7 @@
   X(UINT, SWP_NOSIZE, 0x0001)                                                  \
   X(UINT, SWP_NOMOVE, 0x0002)                                                  \
   X(UINT, CP_UTF8, 65001)                                                      \
+  X(UINT, CP_ACP, 0)                                                           \
   X(int, SM_XVIRTUALSCREEN, 76)                                                \
   X(int, SM_YVIRTUALSCREEN, 77)                                                \
   X(int, SM_CXVIRTUALSCREEN, 78)                                               \

@@ -162,13 +162,30 @@ void CutAtCharacter(char* title, size_t length) {
   if (length - (start - 1) < needed) title[start - 1] = '\0';
 }
 
+// The title as the system keeps it, which needs no answer from the window:
+// for one that is hung or fails the request. The first 254 bytes in the
+// program's code page, cut on a character boundary by the caller.
+void ReadTitleWithoutAnswer(HWND window, char* title) {
+  WCHAR wide[kTitleBufferSize];
+  if (InternalGetWindowText(window, wide, kTitleRequestLimit) <= 0) return;
+  char bytes[kTitleBufferSize * 4];
+  int length = WideCharToMultiByte(CP_ACP, 0, wide, -1, bytes, static_cast<int>(sizeof bytes),
+                                   nullptr, nullptr);
+  if (length <= 0) return;
+  size_t kept = strnlen(bytes, kTitleRequestLimit - 1);
+  memcpy(title, bytes, kept);
+  title[kept] = '\0';
+}
+
 void ReadWindowTitle(HWND window, TitleBuffers& buffers) {
   // A window that fails or times out leaves the buffer as it was: start
   // empty so it never shows the previous window's title.
   buffers.title[0] = '\0';
-  SendMessageTimeoutA(window, WM_GETTEXT, kTitleRequestLimit,
-                      reinterpret_cast<LPARAM>(buffers.title), SMTO_NORMAL,
-                      kTitleTimeoutMs, nullptr);
+  if (SendMessageTimeoutA(window, WM_GETTEXT, kTitleRequestLimit,
+                          reinterpret_cast<LPARAM>(buffers.title), SMTO_NORMAL, kTitleTimeoutMs,
+                          nullptr) == 0) {
+    ReadTitleWithoutAnswer(window, buffers.title);
+  }
   buffers.title[kTitleBufferSize - 1] = '\0';
   size_t length = strlen(buffers.title);
   const bool utf8 = GetACP() == CP_UTF8;

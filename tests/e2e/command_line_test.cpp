@@ -225,7 +225,9 @@ TEST(List, FilteredListsMatchTheGoldenFiles) {
   EXPECT_EQ(GoldenDiff("list_none.txt", Pixnab({"-l", "no such window"}).text), "");
 }
 
-TEST(List, AHungWindowHoldsTheListUpAndHasNoRow) {
+// A hung window's title request times out; its title is then read as the
+// system keeps it, so that it is listed and found by its title.
+TEST(List, AHungWindowHoldsTheListUpAndHasItsRow) {
   TestWindows hung, normal;
   ASSERT_TRUE(hung.Start({WindowLayout("E2E Hung", {20, 400, 80, 60}, 0x990000, ";hung")}))
       << hung.error();
@@ -233,8 +235,11 @@ TEST(List, AHungWindowHoldsTheListUpAndHasNoRow) {
       << normal.error();
   RunResult run = Pixnab({"-l", "e2e"});
   EXPECT_EQ(RowsOf(ListRows(run.text), {hung.Id(0), normal.Id(0)}),
-            std::vector<std::string>{Id(normal.Id(0)) + "\tE2E Answers"});
+            (std::vector<std::string>{Id(normal.Id(0)) + "	E2E Answers",
+                                      Id(hung.Id(0)) + "	E2E Hung"}));
   EXPECT_GE(run.seconds, 0.9);  // the 1000 ms time-out of the title request
+  EXPECT_EQ(RowsOf(ListRows(Pixnab({"-l", "hung"}).text), {hung.Id(0)}),
+            std::vector<std::string>{Id(hung.Id(0)) + "\tE2E Hung"});
   // A title search goes past it too.
   Pixnab({"answers"});
   BmpFile bmp;

@@ -68,6 +68,7 @@ void SetUpDesktop(const Scenario& scenario) {
   fake::AddWindow("Editor - notes").Rect(2, 2, 22, 14).Activates(fake::Activation::kStaysUnder);
   fake::AddWindow("Mail").Rect(1, 1, 9, 9).Minimized();
   fake::AddWindow("Tool").Rect(0, 0, 4, 4).Hidden();
+  fake::AddWindow("Clock").Rect(24, 0, 32, 8).Hung();
   fake::LimitDiskSpace(scenario.diskSpace);
   // The clean run's picture stands for it in the runs after it.
   if (scenario.oldFile != nullptr && access(scenario.oldFile, F_OK) != 0) {

@@ -780,6 +780,18 @@ std::vector<FailureCase> FailureInjectionTest::Cases() {
          return GetEnvironmentVariableA("DISPLAY", value, sizeof value) == 0 &&
                 strcmp(value, "kept") == 0;
        }},
+      {"InternalGetWindowText",
+       [&] {
+         WCHAR title[8] = {u'k', 0};
+         return InternalGetWindowText(window, title, 8) == 0 && title[0] == u'k';
+       }},
+      {"WideCharToMultiByte",
+       [] {
+         const WCHAR wide[] = {u'a', 0};
+         char bytes[4] = "k";
+         return WideCharToMultiByte(CP_UTF8, 0, wide, -1, bytes, 4, nullptr, nullptr) == 0 &&
+                bytes[0] == 'k';
+       }},
       {"FormatMessageA",
        [] {
          char text[128] = "kept";

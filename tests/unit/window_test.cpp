@@ -65,8 +65,9 @@ TEST_F(WindowTest, SearchStopsAtTheSecondMatch) {
   fake::AddWindow("report hung").Hung();
   EXPECT_EQ(Find("report"), nullptr);  // "Report - Editor" and "report.txt"
   EXPECT_TRUE(fake::TitleTimeouts().empty());
-  // The same hung window is waited for when the walk has to reach it.
-  EXPECT_EQ(Find("hung"), nullptr);
+  // The same hung window is waited for when the walk has to reach it, and
+  // found by the title the system keeps for it.
+  EXPECT_EQ(fake::HandleId(Find("hung")), fake::HandleId(fake::ZOrder().back()));
   EXPECT_EQ(fake::TitleTimeouts(), std::vector<DWORD>{kTitleTimeoutMs});
 }
 
@@ -207,16 +208,43 @@ TEST_F(WindowTest, Utf8TitlesAreCutOnACharacterBoundaryAndOnlyAsciiFolds) {
   EXPECT_EQ(Find(japanese.c_str()), nullptr);  // never another window's title
 }
 
-TEST_F(WindowTest, WindowWhoseTitleRequestFailsHasNoTitle) {
+// A window whose title request times out (hung) or fails has its title
+// read as the system keeps it, which needs no answer from the window; in
+// the program's code page, and empty only when that read fails too.
+TEST_F(WindowTest, WindowWhoseTitleRequestFailsHasTheSystemsTitle) {
+  struct Case {
+    const char* situation;
+    UINT codePage;
+    const char* failing;  // the call made to fail, or ""
+    std::string title;    // what the read gives
+  } cases[] = {
+      {"hung, UTF-8", 65001, "", "R\xC3\xA9port hung \xE6\x97\xA5"},
+      {"hung, 1252", 1252, "", "R\xE9port hung ?"},
+      {"no wide title either", 65001, "InternalGetWindowText", ""},
+      {"no conversion", 65001, "WideCharToMultiByte", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.situation);
+    fake::Reset();
+    fake::SetCodePage(c.codePage);
+    HWND hung = fake::AddWindow("R\xC3\xA9port hung \xE6\x97\xA5").Hung();
+    HWND broken = fake::AddWindow("Broken").TitleFails();
+    if (c.failing[0] != '\0') fake::FailCall(c.failing);
+    TitleBuffers buffers;
+    ReadWindowTitle(hung, buffers);
+    EXPECT_EQ(std::string(buffers.title), c.title);
+    EXPECT_EQ(fake::TitleTimeouts(), std::vector<DWORD>{kTitleTimeoutMs});
+    ReadWindowTitle(broken, buffers);
+    EXPECT_EQ(std::string(buffers.title), c.failing[0] != '\0' ? "" : "Broken");
+  }
+  // Without the cleared buffer, a window with no title at all would repeat
+  // the one read before it.
   fake::Reset();
   fake::AddWindow("Report one");
-  HWND hung = fake::AddWindow("Report hung").Hung();
   fake::AddWindow("Report broken").TitleFails();
-  (void)hung;
-  // Without the cleared buffer, the hung window would repeat "Report one".
+  fake::FailCall("InternalGetWindowText");
   EXPECT_NE(Find("report one"), nullptr);
-  EXPECT_EQ(fake::TitleTimeouts(), std::vector<DWORD>{1000});
-  EXPECT_EQ(Find("hung"), nullptr);
+  EXPECT_EQ(Find("broken"), nullptr);
 }
 
 TEST_F(WindowTest, ValidIdsAreVisibleTopLevelWindows) {

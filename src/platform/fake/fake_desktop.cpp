@@ -34,6 +34,7 @@
 //   SetConsoleCtrlHandler <handler or (null)> <add>
 //   ExitProcess <code>                  GetLastError
 //   GetEnvironmentVariableA <name> <size>
+//   InternalGetWindowText <hwnd> <max>  WideCharToMultiByte <code page> <units> <size>
 //   FormatMessageA <flags> <message id> <language> <size>
 #include <csetjmp>
 #include <cstdio>
@@ -41,6 +42,7 @@
 #include <cstring>
 
 #include "fake_state.h"
+#include "platform/host/host_text.h"
 
 namespace fake {
 namespace detail {
@@ -370,6 +372,18 @@ DWORD WINAPI GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize)
   if (lpBuffer == nullptr || value.size() >= nSize) return static_cast<DWORD>(value.size() + 1);
   memcpy(lpBuffer, value.c_str(), value.size() + 1);
   return static_cast<DWORD>(value.size());
+}
+
+// CP_ACP is the program's code page; UTF-8 and the single-byte pages, whose
+// first 256 characters are taken as they are.
+int WINAPI WideCharToMultiByte(UINT CodePage, DWORD /*dwFlags*/, LPCWCH lpWideCharStr,
+                               int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
+                               LPCCH /*lpDefaultChar*/, LPBOOL /*lpUsedDefaultChar*/) {
+  if (fake::detail::Call("WideCharToMultiByte", CodePage, cchWideChar, cbMultiByte)) return 0;
+  UINT page = CodePage == CP_ACP ? S().codePage : CodePage;
+  int made = host::WideToBytes(page == CP_UTF8, lpWideCharStr, cchWideChar, lpMultiByteStr,
+                               cbMultiByte);
+  return made != 0 ? made : fake::detail::Fail(ERROR_INSUFFICIENT_BUFFER, 0);
 }
 
 UINT WINAPI GetConsoleOutputCP(void) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "fake_state.h"
+#include "platform/host/host_text.h"
 
 namespace fake {
 
@@ -331,6 +332,15 @@ HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags) {
     window = next;
   }
   return hwnd;
+}
+
+// The title as the system keeps it, without asking the window: a hung
+// window's too, and one whose WM_GETTEXT fails.
+int WINAPI InternalGetWindowText(HWND hWnd, LPWSTR pString, int cchMaxCount) {
+  if (Call("InternalGetWindowText", hWnd, cchMaxCount)) return 0;
+  const Window* window = fake::WindowModel(hWnd);
+  if (window == nullptr) return 0;
+  return host::CopyTitleWide(window->title, pString, cchMaxCount);
 }
 
 HWND WINAPI GetConsoleWindow(void) {

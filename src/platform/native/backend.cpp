@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../host/host_text.h"
+
 namespace {
 
 const DesktopBackend* Choose() {
@@ -74,3 +76,15 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
   return B().GetDIBits(hdc, hbm, start, cLines, lpvBits, lpbmi, usage);
 }
 BOOL WINAPI DeleteObject(HGDIOBJ ho) { return B().DeleteObject(ho); }
+
+// The title as WM_GETTEXT gives it natively, where no backend needs the
+// window's answer: the same for both.
+int WINAPI InternalGetWindowText(HWND hWnd, LPWSTR pString, int cchMaxCount) {
+  char title[1024] = "";
+  if (SendMessageTimeoutA(hWnd, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title),
+                          SMTO_NORMAL, 0, nullptr) == 0) {
+    return 0;
+  }
+  return host::CopyTitleWide(title, pString, cchMaxCount);
+}
+

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "../host/host_errors.h"
+#include "../host/host_text.h"
 #include "../host/host_files.h"
 #include "../platform.h"
 #include "x11_display.h"
@@ -304,6 +305,15 @@ DWORD WINAPI GetLastError(void) { return g_lastError; }
 void x11::SetLastFailure(DWORD code) {
   g_lastErrno = 0;
   g_lastError = code;
+}
+
+// Natively the program's code page is UTF-8.
+int WINAPI WideCharToMultiByte(UINT /*CodePage*/, DWORD /*dwFlags*/, LPCWCH lpWideCharStr,
+                               int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
+                               LPCCH /*lpDefaultChar*/, LPBOOL /*lpUsedDefaultChar*/) {
+  int made = host::WideToBytes(true, lpWideCharStr, cchWideChar, lpMultiByteStr, cbMultiByte);
+  if (made == 0) x11::SetLastFailure(ERROR_INSUFFICIENT_BUFFER);
+  return made;
 }
 
 DWORD WINAPI GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize) {
