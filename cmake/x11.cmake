@@ -23,7 +23,8 @@ include(${PROJECT_SOURCE_DIR}/cmake/wayland.cmake)
 
 add_executable(pixnab ${PROJECT_SOURCE_DIR}/src/cli/main.cpp)
 target_compile_options(pixnab PRIVATE -fno-exceptions -g)
-# Hardened as Debian builds its packages: relocations read-only, bound at start.
+# Hardened as Debian builds its packages: relocations read-only, bound at start
+# (and the program code compiled with fortified calls and stack protection).
 target_link_options(pixnab PRIVATE -Wl,-z,relro,-z,now)
 target_link_libraries(pixnab PRIVATE pixnab_program native_backend pixnab_warnings)
 # The C++ runtime linked in, as pixnab.exe has it: loading the shared
