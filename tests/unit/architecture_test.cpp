@@ -41,7 +41,8 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"platform/fake", {"platform"}},
     // The native backends meet in platform/native, which picks one per run.
     {"platform/native", {"platform"}},
-    {"platform/x11", {"platform", "platform/native"}},
+    // X11 titles come out of the server's encodings as UTF-8 by the text rules.
+    {"platform/x11", {"platform", "platform/native", "text"}},
     {"platform/wayland", {"platform", "platform/native"}},
     {"platform/win32", {"platform"}},
 };
