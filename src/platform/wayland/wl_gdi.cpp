@@ -7,6 +7,7 @@
 #include <set>
 
 #include "../native/backend.h"
+#include "../native/native_rules.h"
 #include "wl_capture.h"
 #include "wl_client.h"
 
@@ -141,15 +142,7 @@ BOOL WINAPI DeleteDC(HDC hdc) {
 int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
   Bitmap* bitmap = FindBitmap(h);
   if (bitmap == nullptr || pv == nullptr || c < static_cast<int>(sizeof(BITMAP))) return 0;
-  BITMAP description;
-  memset(&description, 0, sizeof description);
-  description.bmWidth = bitmap->width;
-  description.bmHeight = bitmap->height;
-  description.bmWidthBytes = bitmap->width * 4;
-  description.bmPlanes = 1;
-  description.bmBitsPixel = 32;
-  memcpy(pv, &description, sizeof description);
-  return sizeof description;
+  return native::DescribeBitmap(bitmap->width, bitmap->height, bitmap->width * 4, 32, pv);
 }
 
 int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits,
@@ -164,27 +157,12 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
       header.biWidth <= 0 || header.biHeight == 0) {
     return 0;
   }
-  bool bottomUp = header.biHeight > 0;
-  int64_t height = bottomUp ? header.biHeight : -static_cast<int64_t>(header.biHeight);
-  if (start >= height) return 0;
-  int64_t lines = cLines;
-  if (lines > height - start) lines = height - start;
   int bytes = header.biBitCount / 8;
-  uint64_t targetStride = (static_cast<uint64_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
-  int width = header.biWidth < bitmap->width ? header.biWidth : bitmap->width;
-  uint8_t* out = static_cast<uint8_t*>(lpvBits);
-  for (int64_t line = 0; line < lines; ++line) {
-    int64_t scan = start + line;
-    int64_t row = bottomUp ? height - 1 - scan : scan;  // the DIB meets the bitmap at its top
-    uint8_t* target = out + line * targetStride;
-    size_t converted = 0;
-    if (row < bitmap->height) {
-      ConvertRow(bitmap->pixels + row * bitmap->width * 4, target, width, bytes);
-      converted = static_cast<size_t>(width) * static_cast<size_t>(bytes);
-    }
-    memset(target + converted, 0, targetStride - converted);
-  }
-  return static_cast<int>(lines);
+  return native::FillDibRows(header, start, cLines, lpvBits, bitmap->width, bitmap->height,
+                             [&](int64_t row, uint8_t* target, int width) {
+                               ConvertRow(bitmap->pixels + row * bitmap->width * 4, target, width,
+                                          bytes);
+                             });
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ ho) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../native/backend.h"
+#include "../native/native_rules.h"
 #include "sway_ipc.h"
 #include "wl_capture.h"
 #include "wl_client.h"
@@ -103,14 +104,8 @@ LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
     if (lpdwResult != nullptr) *lpdwResult = 0;
     return 1;
   }
-  if (Msg != WM_GETTEXT || wParam == 0 || lParam == 0) return 0;
-  std::string title = view.title.substr(0, strnlen(view.title.c_str(), view.title.size()));
-  size_t length = std::min<size_t>(title.size(), wParam - 1);
-  char* buffer = reinterpret_cast<char*>(lParam);
-  memcpy(buffer, title.data(), length);
-  buffer[length] = '\0';
-  if (lpdwResult != nullptr) *lpdwResult = length;
-  return 1;
+  if (Msg != WM_GETTEXT) return 0;
+  return native::AnswerGetText(view.title, wParam, lParam, lpdwResult);
 }
 
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {

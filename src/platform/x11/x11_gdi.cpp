@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "../native/native_rules.h"
 #include "x11_display.h"
 #include "x11_pixels.h"
 #include "x11_shm.h"
@@ -318,15 +319,8 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
       !x11::Alive()) {
     return 0;
   }
-  BITMAP description;
-  memset(&description, 0, sizeof description);
-  description.bmWidth = bitmap->width;
-  description.bmHeight = bitmap->height;
-  description.bmWidthBytes = static_cast<LONG>(bitmap->stride);
-  description.bmPlanes = 1;
-  description.bmBitsPixel = static_cast<WORD>(bitmap->format.bitsPerPixel);
-  memcpy(pv, &description, sizeof description);
-  return sizeof description;
+  return native::DescribeBitmap(bitmap->width, bitmap->height, static_cast<LONG>(bitmap->stride),
+                                static_cast<WORD>(bitmap->format.bitsPerPixel), pv);
 }
 
 int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits,
@@ -354,30 +348,12 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
       memcpy(table + i * sizeof entry, &entry, sizeof entry);
     }
   }
-  bool bottomUp = header.biHeight > 0;
-  int64_t height = bottomUp ? header.biHeight : -static_cast<int64_t>(header.biHeight);
-  if (start >= height) return 0;
-  int64_t lines = cLines;
-  if (lines > height - start) lines = height - start;
-  uint64_t targetStride = (static_cast<uint64_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
-  int width = header.biWidth < bitmap->width ? header.biWidth : bitmap->width;
-  uint8_t* out = static_cast<uint8_t*>(lpvBits);
-  for (int64_t line = 0; line < lines; ++line) {
-    int64_t scan = start + line;
-    // The DIB meets the bitmap at its top row.
-    int64_t row = bottomUp ? height - 1 - scan : scan;
-    uint8_t* target = out + line * targetStride;
-    // Only what the conversion leaves is cleared: the row's padding, the
-    // columns and rows beyond the bitmap.
-    size_t converted = 0;
-    if (row < bitmap->height) {
-      x11::ConvertRow(bitmap->format, bitmap->pixels + row * bitmap->stride, target, width,
-                      targetBytes);
-      converted = static_cast<size_t>(width) * static_cast<size_t>(targetBytes);
-    }
-    memset(target + converted, 0, targetStride - converted);
-  }
-  return static_cast<int>(lines);
+  return native::FillDibRows(header, start, cLines, lpvBits, bitmap->width, bitmap->height,
+                             [&](int64_t row, uint8_t* target, int width) {
+                               x11::ConvertRow(bitmap->format,
+                                               bitmap->pixels + row * bitmap->stride, target,
+                                               width, targetBytes);
+                             });
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ ho) {

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "../native/native_rules.h"
 #include "x11_properties.h"
 #include "x11_text.h"
 
@@ -360,15 +361,7 @@ LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
   if (Msg != WM_GETTEXT || wParam == 0 || lParam == 0) return 0;
   std::string title;
   if (!ReadTitle(Xid(hWnd), title)) return 0;
-  title = title.substr(0, strnlen(title.c_str(), title.size()));
-  // At most wParam - 1 bytes, as WM_GETTEXT gives them; the title read
-  // moves a cut that splits a character back to its boundary.
-  size_t length = std::min<size_t>(title.size(), wParam - 1);
-  char* buffer = reinterpret_cast<char*>(lParam);
-  memcpy(buffer, title.data(), length);
-  buffer[length] = '\0';
-  if (lpdwResult != nullptr) *lpdwResult = length;
-  return 1;
+  return native::AnswerGetText(title, wParam, lParam, lpdwResult);
 }
 
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {

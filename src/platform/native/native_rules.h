@@ -1,0 +1,73 @@
+// Rules of the Win32 calls that both native backends answer the same way,
+// whatever the desktop below: the bytes WM_GETTEXT gives, a bitmap's
+// description and the rows GetDIBits fills.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "../platform.h"
+
+namespace native {
+
+// WM_GETTEXT of a title: at most wParam - 1 bytes, up to its first NUL, and
+// the NUL after them (the program's title read moves a cut that splits a
+// character back to its boundary).
+inline LRESULT AnswerGetText(const std::string& title, WPARAM wParam, LPARAM lParam,
+                             PDWORD_PTR lpdwResult) {
+  if (wParam == 0 || lParam == 0) return 0;
+  size_t length = std::min<size_t>(strnlen(title.c_str(), title.size()), wParam - 1);
+  char* buffer = reinterpret_cast<char*>(lParam);
+  memcpy(buffer, title.data(), length);
+  buffer[length] = '\0';
+  if (lpdwResult != nullptr) *lpdwResult = length;
+  return 1;
+}
+
+// GetObjectA of a bitmap: its BITMAP, without the bits (a DDB's are not
+// the caller's to see).
+inline int DescribeBitmap(LONG width, LONG height, LONG stride, WORD bitsPerPixel, LPVOID pv) {
+  BITMAP description;
+  memset(&description, 0, sizeof description);
+  description.bmWidth = width;
+  description.bmHeight = height;
+  description.bmWidthBytes = stride;
+  description.bmPlanes = 1;
+  description.bmBitsPixel = bitsPerPixel;
+  memcpy(pv, &description, sizeof description);
+  return sizeof description;
+}
+
+// GetDIBits' rows: `convert(row, target, width)` writes one row of the
+// bitmap (width pixels, counted from its top) into the DIB's line; only what
+// it leaves is cleared (the padding, the columns and rows beyond the
+// bitmap). The number of lines, 0 when `start` is past the DIB.
+template <typename ConvertRow>
+int FillDibRows(const BITMAPINFOHEADER& header, UINT start, UINT cLines, void* bits,
+                int bitmapWidth, int bitmapHeight, ConvertRow convert) {
+  bool bottomUp = header.biHeight > 0;
+  int64_t height = bottomUp ? header.biHeight : -static_cast<int64_t>(header.biHeight);
+  if (start >= height) return 0;
+  int64_t lines = cLines;
+  if (lines > height - start) lines = height - start;
+  uint64_t stride = (static_cast<uint64_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+  int width = header.biWidth < bitmapWidth ? header.biWidth : bitmapWidth;
+  size_t rowBytes = static_cast<size_t>(width) * (header.biBitCount / 8);
+  uint8_t* out = static_cast<uint8_t*>(bits);
+  for (int64_t line = 0; line < lines; ++line) {
+    int64_t scan = start + line;
+    int64_t row = bottomUp ? height - 1 - scan : scan;  // the DIB meets the bitmap at its top
+    uint8_t* target = out + line * stride;
+    size_t converted = 0;
+    if (row < bitmapHeight) {
+      convert(row, target, width);
+      converted = rowBytes;
+    }
+    memset(target + converted, 0, stride - converted);
+  }
+  return static_cast<int>(lines);
+}
+
+}  // namespace native
