@@ -79,12 +79,14 @@ bool MakeTemporaryName(const char* path, uint64_t random, char (&temporary)[MAX_
 }
 
 // Only a plain file on a disk is written: not a pipe that would hand the
-// picture to whoever reads it, nor a device.
-bool IsPlainFile(HANDLE file, DWORD& failure) {
-  if (GetFileType(file) == FILE_TYPE_DISK) return true;
-  CloseHandle(file);
-  failure = ERROR_ACCESS_DENIED;
-  return false;
+// picture to whoever reads it, nor a device. kUnknown: the call that would
+// tell failed.
+enum class Kind { kPlain, kOther, kUnknown };
+
+Kind KindOf(HANDLE file) {
+  DWORD type = GetFileType(file);
+  if (type == FILE_TYPE_DISK) return Kind::kPlain;
+  return type == FILE_TYPE_UNKNOWN && GetLastError() != 0 ? Kind::kUnknown : Kind::kOther;
 }
 
 enum class Temporary { kCreated, kNoNameFits, kFailed };
@@ -103,10 +105,11 @@ Temporary CreateTemporary(const char* path, char (&temporary)[MAX_PATH], HANDLE&
       if (failure != ERROR_FILE_EXISTS) return Temporary::kFailed;
       continue;
     }
-    if (IsPlainFile(file, failure)) return Temporary::kCreated;
+    if (KindOf(file) == Kind::kPlain) return Temporary::kCreated;
     // Ours, as only a new file could be made, but not what was asked for.
-    DeleteFileA(temporary);
     failure = ERROR_GEN_FAILURE;
+    CloseHandle(file);
+    DeleteFileA(temporary);
     return Temporary::kFailed;
   }
   return Temporary::kFailed;
@@ -122,8 +125,17 @@ bool WriteInPlace(const char* path, const void* data, size_t size, DWORD& failur
     failure = Reason();
     return false;
   }
-  if (!IsPlainFile(file, failure)) return false;
-  if (WriteAndClose(file, data, size, failure)) return true;
+  const Kind kind = KindOf(file);
+  if (kind == Kind::kOther) {
+    CloseHandle(file);
+    failure = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  if (kind == Kind::kPlain && WriteAndClose(file, data, size, failure)) return true;
+  if (kind == Kind::kUnknown) {
+    failure = Reason();
+    CloseHandle(file);
+  }
   DeleteFileA(path);
   return false;
 }

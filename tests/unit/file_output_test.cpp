@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                   After::kRenamed, 0},
         WriteCase{"DeepFolderIsWrittenInPlace", kDeep + "a", Before::kNothing, kNotHeld, kRoom,
                   nullptr, After::kWrittenInPlace, 0},
+        WriteCase{"DeepFolderWhereTheFileCantBeToldKeepsNoPart", kDeep + "a", Before::kNothing,
+                  kNotHeld, kRoom, "GetFileType", After::kUntouched, ERROR_GEN_FAILURE},
         WriteCase{"DeepFolderOnAFullDiskKeepsNoPart", kDeep + "a", Before::kNothing, kNotHeld, 5,
                   nullptr, After::kUntouched, ERROR_DISK_FULL},
         WriteCase{"HeldSharingReadAndWriteIsWrittenInPlace", "shot.bmp", Before::kOldPicture,
