@@ -314,6 +314,24 @@ TEST_P(Console, TwoCapturesByTitleFromOneTerminal) {
 INSTANTIATE_TEST_SUITE_P(X11, Console, ::testing::Values(Desk::kOpenbox, Desk::kBare),
                          DeskParamName);
 
+// A window that takes no input (WM_HINTS input false, no WM_TAKE_FOCUS) is
+// never made the active window: on top, it is in front, and the capture
+// neither waits out its bound nor says it did not come to the front.
+TEST_P(Windows, AWindowThatTakesNoInputIsInFrontOnTop) {
+  Client clock;
+  ASSERT_TRUE(clock.Start(display_, {"xclock", "-geometry", "160x160+300+200"}, "xclock"));
+  UserTypesInTerminal();
+  for (int i = 0; i < 2; ++i) {
+    UserTypesInTerminal();
+    RunResult run = PixnabTelling(display_, {"-o", "clock", "xclock"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errors, "");
+    BmpFile shot = Load("clock.bmp");
+    EXPECT_GE(shot.Width(), 160);
+    EXPECT_GE(shot.Height(), 160);
+  }
+}
+
 // Only a window manager minimises: openbox.
 TEST(Minimised, IsRestoredInPlaceThenCaptured) {
   std::string display = DisplayOf(Desk::kOpenbox);

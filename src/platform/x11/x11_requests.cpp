@@ -16,6 +16,8 @@ using x11::Exists;
 using x11::FrameRect;
 using x11::IsIconic;
 using x11::IsMaximized;
+using x11::IsTopOfStack;
+using x11::TakesInput;
 using x11::IsViewable;
 using x11::TopLevelWindows;
 using x11::TopOf;
@@ -68,15 +70,6 @@ void WaitUntilSettled(xcb_window_t window) {
   });
 }
 
-bool IsTopOfStack(xcb_window_t window) {
-  std::vector<xcb_window_t> windows = TopLevelWindows();
-  for (xcb_window_t top : windows) {
-    if (top == window) return true;
-    if (Visible(top) && !IsIconic(top)) return false;
-  }
-  return false;
-}
-
 // An EWMH window manager restores a window it is asked to activate, in its
 // old place; a map request would have it placed anew.
 void Restore(xcb_window_t window) {
@@ -123,13 +116,19 @@ bool Activate(xcb_window_t window) {
   xcb_connection_t* c = DisplayOrExit().connection;
   if (x11::WmSupports(Ewmh()._NET_ACTIVE_WINDOW)) {
     x11::RequestActivate(window, ActiveWindow());
-    return WaitFor(window, [&] { return ActiveFromWm() == window && IsTopOfStack(window); });
+    // A window that takes no input (xclock) is never made the active one:
+    // on top is all it gets.
+    x11::NoteBroughtUp(window);
+    bool input = TakesInput(window);
+    return WaitFor(window,
+                   [&] { return (!input || ActiveFromWm() == window) && IsTopOfStack(window); });
   }
   xcb_window_t top = TopOf(window);
   if (top == XCB_WINDOW_NONE) return false;
+  x11::NoteBroughtUp(window);
   uint32_t above = XCB_STACK_MODE_ABOVE;
   xcb_configure_window(c, top, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-  if (IsViewable(window)) {
+  if (IsViewable(window) && TakesInput(window)) {
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
   }
   // A round trip: the server has carried out both when it answers.

@@ -255,6 +255,46 @@ xcb_window_t ActiveFromWm() {
   return ReadActiveWindow(active) ? active : xcb_window_t{XCB_WINDOW_NONE};
 }
 
+bool IsTopOfStack(xcb_window_t window) {
+  std::vector<xcb_window_t> windows = TopLevelWindows();
+  for (xcb_window_t top : windows) {
+    if (top == window) return true;
+    if (Visible(top) && !IsIconic(top)) return false;
+  }
+  return false;
+}
+
+bool TakesInput(xcb_window_t window) {
+  xcb_connection_t* c = DisplayOrExit().connection;
+  xcb_icccm_wm_hints_t hints;
+  if (!xcb_icccm_get_wm_hints_reply(c, xcb_icccm_get_wm_hints(c, window), &hints, nullptr) ||
+      (hints.flags & XCB_ICCCM_WM_HINT_INPUT) == 0 || hints.input != 0) {
+    return true;
+  }
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, sizeof "WM_TAKE_FOCUS" - 1, "WM_TAKE_FOCUS"), nullptr);
+  xcb_atom_t takeFocus = atom != nullptr ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+  free(atom);
+  xcb_icccm_get_wm_protocols_reply_t protocols;
+  if (takeFocus == XCB_ATOM_NONE ||
+      !xcb_icccm_get_wm_protocols_reply(
+          c, xcb_icccm_get_wm_protocols(c, window, Ewmh().WM_PROTOCOLS), &protocols, nullptr)) {
+    return false;
+  }
+  bool found = false;
+  for (uint32_t i = 0; i < protocols.atoms_len; ++i) found = found || protocols.atoms[i] == takeFocus;
+  xcb_icccm_get_wm_protocols_reply_wipe(&protocols);
+  return found;
+}
+
+namespace {
+xcb_window_t g_broughtUp = XCB_WINDOW_NONE;
+}  // namespace
+
+void NoteBroughtUp(xcb_window_t window) { g_broughtUp = window; }
+
+xcb_window_t BroughtUp() { return g_broughtUp; }
+
 xcb_window_t ActiveWindow() {
   if (!Alive()) return XCB_WINDOW_NONE;
   if (WmSupports(Ewmh()._NET_ACTIVE_WINDOW)) return ActiveFromWm();
@@ -310,6 +350,11 @@ namespace x11 {
 
 HWND WINAPI GetForegroundWindow(void) {
   xcb_window_t window = ActiveWindow();
+  xcb_window_t up = x11::BroughtUp();
+  if (up != XCB_WINDOW_NONE && up != window && Exists(up) && !x11::TakesInput(up) &&
+      x11::IsTopOfStack(up)) {
+    window = up;
+  }
   return window == XCB_WINDOW_NONE ? nullptr : Handle(window);
 }
 

@@ -30,6 +30,16 @@ bool FrameRect(xcb_window_t window, RECT& rect);
 // reads that window's own pixels (x11_gdi.cpp).
 extern xcb_window_t g_rectWindow;
 
+// No visible, not minimised client window is above it.
+bool IsTopOfStack(xcb_window_t window);
+// Whether the window takes the input focus: ICCCM WM_HINTS input true (or
+// no hints), or WM_TAKE_FOCUS among its protocols. xclock and xeyes don't.
+bool TakesInput(xcb_window_t window);
+// The window SetForegroundWindow brought up last: one that takes no input
+// is in front (GetForegroundWindow) while it is on top.
+void NoteBroughtUp(xcb_window_t window);
+xcb_window_t BroughtUp();
+
 // The active window as the window manager tells it.
 xcb_window_t ActiveFromWm();
 // The window manager's answer, else the top-level window with the focus.
