@@ -177,23 +177,6 @@ bool ClipToBitmap(const Bitmap& bitmap, int& x, int& y, int& cx, int& cy, int& x
   return cx > 0 && cy > 0;
 }
 
-// X coordinates are 16-bit: a source beyond them is no place on the screen,
-// and what would come from there stays black, as past the screen's edge.
-bool ClipToCoordinates(int& x, int& y, int& cx, int& cy, int& x1, int& y1) {
-  constexpr int64_t kEnd = 32768;
-  auto clip = [kEnd](int& to, int& size, int& from) {
-    int64_t start = from, length = size, at = to;
-    if (start < 0) length += start, at -= start, start = 0;
-    if (start + length > kEnd) length = kEnd - start;
-    if (length <= 0) return false;
-    to = static_cast<int>(at);
-    size = static_cast<int>(length);
-    from = static_cast<int>(start);
-    return true;
-  };
-  return clip(x, cx, x1) && clip(y, cy, y1);
-}
-
 }  // namespace
 
 // The desktop calls of the X11 backend (../native/backend.h).
@@ -283,7 +266,7 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
       target->selected == nullptr || source->memory || !x11::Alive()) {
     return FALSE;
   }
-  if (!ClipToCoordinates(x, y, cx, cy, x1, y1)) return TRUE;
+  if (!x11::ClipToCoordinates(x, y, cx, cy, x1, y1)) return TRUE;
   if (!ClipToBitmap(*target->selected, x, y, cx, cy, x1, y1)) return TRUE;
   return GetScreen(*target->selected, x, y, cx, cy, x1, y1) ? TRUE : FALSE;
 }

@@ -60,6 +60,21 @@ bool IsDirectBgrx(const PixelFormat& format) {
 
 }  // namespace
 
+bool ClipToCoordinates(int& x, int& y, int& cx, int& cy, int& x1, int& y1) {
+  constexpr int64_t kEnd = 32768;
+  auto clip = [](int& to, int& size, int& from) {
+    int64_t start = from, length = size, at = to;
+    if (start < 0) length += start, at -= start, start = 0;
+    if (start + length > kEnd) length = kEnd - start;
+    if (length <= 0) return false;
+    to = static_cast<int>(at);
+    size = static_cast<int>(length);
+    from = static_cast<int>(start);
+    return true;
+  };
+  return clip(x, cx, x1) && clip(y, cy, y1);
+}
+
 bool HasUsableMasks(const PixelFormat& format) {
   if (format.bitsPerPixel <= 0 || format.bitsPerPixel > 32) return false;
   const uint64_t pixel = (uint64_t{1} << format.bitsPerPixel) - 1;

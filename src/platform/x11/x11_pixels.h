@@ -22,6 +22,12 @@ struct PixelFormat {
 // server may claim any masks; the conversion relies on these.
 bool HasUsableMasks(const PixelFormat& format);
 
+// Clips a copy of cx x cy pixels from the screen at (x1, y1) to X's 16-bit
+// coordinates, moving its target (x, y) along: a source beyond them is no
+// place on any screen, and what would come from there stays black, as past
+// the screen's edge. False when nothing is left.
+bool ClipToCoordinates(int& x, int& y, int& cx, int& cy, int& x1, int& y1);
+
 // One row of width pixels into one DIB row of targetBytes a pixel: 3 or 4
 // (blue, green, red[, 0]), or 1 for the indices of an indexed format as
 // they are.

@@ -169,3 +169,38 @@ TEST(PixelMasks, OnlyThreeSeparateRunsWithinThePixelAreUsable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen area past X's 16-bit coordinates is clipped before the request,
+// not cut by a cast to int16 (40000 would become -25536).
+TEST(Coordinates, AnAreaIsClippedToXsRangeBeforeTheRequest) {
+  struct Clip {
+    const char* name;
+    int x, y, cx, cy, x1, y1;  // the copy asked for
+    bool left;                 // whether anything is left
+    int wantX, wantCx, wantX1;  // what is left across; down stays as asked
+  } cases[] = {
+      {"Inside", 0, 0, 100, 50, 10, 20, true, 0, 100, 10},
+      {"PastTheEnd", 0, 0, 100, 50, 32700, 0, true, 0, 68, 32700},
+      {"WhollyPast", 0, 0, 100, 50, 40000, 0, false, 0, 0, 0},
+      {"BeforeTheStart", 0, 0, 100, 50, -30, 0, true, 30, 70, 0},
+  };
+  for (const Clip& c : cases) {
+    SCOPED_TRACE(c.name);
+    int x = c.x, y = c.y, cx = c.cx, cy = c.cy, x1 = c.x1, y1 = c.y1;
+    ASSERT_EQ(x11::ClipToCoordinates(x, y, cx, cy, x1, y1), c.left);
+    if (!c.left) continue;
+    EXPECT_EQ(x, c.wantX);
+    EXPECT_EQ(cx, c.wantCx);
+    EXPECT_EQ(x1, c.wantX1);
+    EXPECT_EQ(cy, c.cy);
+    EXPECT_EQ(y1, c.y1);
+  }
+  // Down the same rule holds.
+  int x = 0, y = 0, cx = 10, cy = 100, x1 = 0, y1 = 32760;
+  ASSERT_TRUE(x11::ClipToCoordinates(x, y, cx, cy, x1, y1));
+  EXPECT_EQ(cy, 8);
+}
+
+}  // namespace
