@@ -12,6 +12,7 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-randr xcb-ewmh xc
 set(x11 ${PROJECT_SOURCE_DIR}/src/platform/x11)
 add_library(x11_desktop STATIC
   ${x11}/posix_console.cpp ${x11}/posix_file_names.cpp ${x11}/posix_system.cpp
+  ${x11}/posix_windows_rules.cpp
   ${x11}/x11_backend.cpp ${x11}/x11_console.cpp ${x11}/x11_display.cpp ${x11}/x11_gdi.cpp
   ${x11}/x11_pixels.cpp ${x11}/x11_properties.cpp ${x11}/x11_requests.cpp ${x11}/x11_shm.cpp
   ${x11}/x11_text.cpp ${x11}/x11_walk.cpp)

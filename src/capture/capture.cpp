@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "image.h"
-#include "screen_capture.h"
 
 namespace {
 
@@ -25,13 +24,14 @@ int64_t BandRows(const RECT& area) {
 }
 
 // One band after another into the image; the first one sizes it.
-void CaptureInBands(const RECT& area, int64_t band, DibImage& image) {
+void CaptureInBands(const RECT& area, int64_t band, const HiddenBorders* borders,
+                    DibImage& image) {
   CaptureErrors errors;
   const int32_t height = area.bottom - area.top;
   for (int64_t top = area.top; top < area.bottom; top += band) {
     const int64_t bottom = top + band < area.bottom ? top + band : area.bottom;
     const RECT part = {area.left, static_cast<LONG>(top), area.right, static_cast<LONG>(bottom)};
-    HBITMAP bitmap = CaptureScreenArea(part, errors);
+    HBITMAP bitmap = CaptureScreenArea(part, errors, borders);
     if (top == area.top) {
       image.FillFirst(bitmap, height);
     } else {
@@ -46,13 +46,14 @@ void CaptureInBands(const RECT& area, int64_t band, DibImage& image) {
 }  // namespace
 
 bool CaptureAreaToFile(const RECT& area, const char* path, ImageFormat format,
-                       DWORD* writeFailure) {
+                       DWORD* writeFailure, const HiddenBorders* borders) {
   DibImage image;
   const int64_t band = BandRows(area);
   if (band < int64_t{area.bottom} - area.top) {
-    CaptureInBands(area, band, image);
+    CaptureInBands(area, band, borders, image);
   } else {
-    HBITMAP bitmap = CaptureScreenArea(area);
+    CaptureErrors errors;
+    HBITMAP bitmap = CaptureScreenArea(area, errors, borders);
     image.Fill(bitmap);
     // The image holds its own copy: freeing the bitmap first keeps the
     // screen's copy and the encoder's buffers from being held at once.

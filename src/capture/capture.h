@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "save.h"
+#include "screen_capture.h"
 
 // Copies the area of the screen into a new bitmap, converts that into an
 // image and saves it as the file at path in the format, creating and
@@ -10,6 +11,7 @@
 // or "Error 3 ..." when creating, selecting or copying the bitmap fails;
 // what could be captured is saved all the same. True when the file was
 // written; else writeFailure, when given, has the reason, as SaveImage
-// gives it (0 when nothing could be captured to write).
+// gives it (0 when nothing could be captured to write). With `borders`, a
+// window's invisible borders are black in the picture.
 bool CaptureAreaToFile(const RECT& area, const char* path, ImageFormat format,
-                       DWORD* writeFailure = nullptr);
+                       DWORD* writeFailure = nullptr, const HiddenBorders* borders = nullptr);

@@ -2,7 +2,9 @@
 // written lets that write finish, with its rename, or remove its temporary
 // file, and then the run ends; one that comes at any other moment ends the
 // process at once. The exit code is 0 either way, and no file is left half
-// written.
+// written. Closing the console (and logoff and shutdown) is taken the same
+// way: the system ends the process once the handler returns, so the handler
+// waits for the write on its way (a few seconds at most).
 //
 // The handler may run on a thread of its own (the Windows console starts
 // one for each Ctrl+C) or interrupt the program's one thread (a POSIX
@@ -11,9 +13,13 @@
 // the ending to the writer.
 #pragma once
 
-// Installs the handler for Ctrl+C and Ctrl+Break (the run goes on without
-// it when the console refuses) and forgets an earlier Ctrl+C.
+// Installs the handler for Ctrl+C, Ctrl+Break and the closing console (the
+// run goes on without it when the console refuses) and forgets an earlier
+// Ctrl+C.
 void InstallInterruptHandler();
+// Forgets an earlier Ctrl+C without installing anything: a process that
+// goes on after one (the unit tests) starts anew.
+void ForgetInterrupt();
 
 // What a Ctrl+C that ends the process at once does first (null: nothing),
 // such as giving the console back what the run changed. It may run on the

@@ -25,6 +25,10 @@ Span Intersect(const Span& a, const Span& b) {
           a.bottom < b.bottom ? a.bottom : b.bottom};
 }
 
+// CAPTUREBLT takes layered windows (menus, tooltips, many programs' own
+// windows) into the copy, which some Windows versions leave out without it.
+constexpr DWORD kScreenCopy = SRCCOPY | CAPTUREBLT;
+
 // Copies the area into the bitmap selected into memory. Only the part that
 // lies on the screen is copied, to its matching place, and the rest is made
 // black: some drivers return an all-black copy as soon as the source reaches
@@ -35,7 +39,7 @@ bool CopyScreenArea(HDC memory, HDC screen, const Span& area) {
   Span screenSpan;
   if (!GetVirtualScreen(screenSpan)) {
     return BitBlt(memory, 0, 0, width, height, screen, static_cast<int>(area.left),
-                  static_cast<int>(area.top), SRCCOPY) != 0;
+                  static_cast<int>(area.top), kScreenCopy) != 0;
   }
   Span visible = Intersect(area, screenSpan);
   bool whole = !visible.Empty() && visible.left == area.left && visible.top == area.top &&
@@ -47,7 +51,27 @@ bool CopyScreenArea(HDC memory, HDC screen, const Span& area) {
                 static_cast<int>(visible.right - visible.left),
                 static_cast<int>(visible.bottom - visible.top), screen,
                 static_cast<int>(visible.left), static_cast<int>(visible.top),
-                SRCCOPY) != 0;
+                kScreenCopy) != 0;
+}
+
+// Blackens the four strips between the window's rectangle and its frame,
+// where they lie in the area: they show whatever is behind the window.
+bool BlackenBorders(HDC memory, const Span& area, const HiddenBorders& borders) {
+  const RECT& w = borders.window;
+  const RECT& f = borders.frame;
+  const Span strips[] = {{w.left, w.top, f.left, w.bottom},
+                         {f.right, w.top, w.right, w.bottom},
+                         {f.left, w.top, f.right, f.top},
+                         {f.left, f.bottom, f.right, w.bottom}};
+  bool done = true;
+  for (const Span& strip : strips) {
+    Span part = Intersect(strip, area);
+    if (part.Empty()) continue;
+    done = PatBlt(memory, static_cast<int>(part.left - area.left),
+                  static_cast<int>(part.top - area.top), static_cast<int>(part.right - part.left),
+                  static_cast<int>(part.bottom - part.top), BLACKNESS) != 0 && done;
+  }
+  return done;
 }
 
 bool IsDrawableSize(const Span& area) {
@@ -69,7 +93,7 @@ HBITMAP CaptureScreenArea(RECT area) {
   return CaptureScreenArea(area, errors);
 }
 
-HBITMAP CaptureScreenArea(RECT area, CaptureErrors& errors) {
+HBITMAP CaptureScreenArea(RECT area, CaptureErrors& errors, const HiddenBorders* borders) {
   HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   HDC memory = CreateCompatibleDC(screen);
   Span span = {area.left, area.top, area.right, area.bottom};
@@ -83,7 +107,9 @@ HBITMAP CaptureScreenArea(RECT area, CaptureErrors& errors) {
   }
   if (made == nullptr) Say(errors, 1);
   if (SelectObject(memory, made) == nullptr) Say(errors, 2);
-  if (drawable && !CopyScreenArea(memory, screen, span)) Say(errors, 3);
+  bool copied = drawable && CopyScreenArea(memory, screen, span);
+  if (copied && borders != nullptr) copied = BlackenBorders(memory, span, *borders);
+  if (drawable && !copied) Say(errors, 3);
   // The bitmap is not selected back out first: deleting the context frees
   // the selection, and the conversion needs it selected nowhere.
   DeleteDC(screen);

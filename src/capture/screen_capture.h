@@ -15,4 +15,11 @@ HBITMAP CaptureScreenArea(RECT area);
 struct CaptureErrors {
   bool said[3] = {false, false, false};
 };
-HBITMAP CaptureScreenArea(RECT area, CaptureErrors& errors);
+// With `borders`, what of the area lies between the window's rectangle and
+// its visible frame is black.
+struct HiddenBorders {
+  RECT window;  // as GetWindowRect has it
+  RECT frame;   // what the window manager draws of it, inside `window`
+};
+HBITMAP CaptureScreenArea(RECT area, CaptureErrors& errors,
+                          const HiddenBorders* borders = nullptr);

@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "sight_notices.h"
 #include "text/ascii.h"
+#include "windows/dwm.h"
 #include "windows/pause.h"
 #include "windows/window_lookup.h"
 
@@ -100,10 +101,12 @@ struct Cycles {
 // A picture that could not be written is said once, on standard error, and
 // in a timer run again only when the reason changes: standard output and
 // the exit code stay what scripts read.
-void CaptureAndSave(const RECT& rect, const RunSettings& settings, Cycles& cycles) {
+void CaptureAndSave(const RECT& rect, const HiddenBorders* borders, const RunSettings& settings,
+                    Cycles& cycles) {
   DWORD failure = 0;
   if (CaptureAreaToFile(rect, settings.outputName,
-                        settings.jpegOutput ? ImageFormat::kJpeg : ImageFormat::kBmp, &failure)) {
+                        settings.jpegOutput ? ImageFormat::kJpeg : ImageFormat::kBmp, &failure,
+                        borders)) {
     cycles.reportedFailure = 0;
     return;
   }
@@ -124,9 +127,14 @@ bool TakePicture(RunSettings& settings, Cycles& cycles) {
     return false;
   }
   NoticeActivation(settings.targetWindow, activation);
+  // The window's invisible resize borders show what lies behind it: they
+  // stay in the picture, its size and its coordinates, but black.
+  HiddenBorders borders = {rect, rect};
+  bool framed = !IsDesktop(settings.targetWindow) &&
+                VisibleFrame(settings.targetWindow, rect, borders.frame);
   ApplyCoordinates(settings, rect);
   if (rect.right <= rect.left || rect.bottom <= rect.top) PrintNotice(Notice::kEmptyArea);
-  CaptureAndSave(rect, settings, cycles);
+  CaptureAndSave(rect, framed ? &borders : nullptr, settings, cycles);
   return true;
 }
 

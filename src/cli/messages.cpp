@@ -20,6 +20,7 @@ constexpr NoticeText kNoticeTexts[] = {
      "'; the area is taken from the desktop"},
     {Notice::kHidItself, "'", "' hid or minimised itself; the picture shows what lies behind it"},
     {Notice::kNotInFront, "'", "' did not come to the front; the picture shows what covers it"},
+    {Notice::kNotResponding, "'", "' is not responding; the picture shows what covers it"},
     {Notice::kEmptyArea, "the area to capture is empty or inverted", ""},
     {Notice::kLostDisplay, "lost the connection to display '", "'"},
     {Notice::kDeviceName, "can't write '", "': the name is a device's, not a file's"},
@@ -42,6 +43,7 @@ struct ActivationNotice {
 constexpr ActivationNotice kActivationNotices[] = {
     {ActivationResult::kHidItself, Notice::kHidItself},
     {ActivationResult::kNotInFront, Notice::kNotInFront},
+    {ActivationResult::kNotResponding, Notice::kNotResponding},
 };
 
 bool g_told[static_cast<size_t>(Notice::kCount)] = {};

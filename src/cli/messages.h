@@ -30,6 +30,7 @@ enum class Notice {
   kAreaOfDesktop,    // the name matched nothing, the coordinates took the desktop
   kHidItself,        // the target hid or minimised itself
   kNotInFront,       // the target did not come to the front within the bound
+  kNotResponding,    // the target is hung: captured without waiting for it
   kEmptyArea,        // the area to capture is empty or inverted
   kLostDisplay,      // the display connection is gone
   kDeviceName,       // the output name is a device's (CON, NUL, ...)

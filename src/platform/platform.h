@@ -14,6 +14,9 @@
 #include <windows.h>
 // After <windows.h>, which it builds on.
 #include <bcrypt.h>
+// Declarations only: dwmapi is loaded at run time (windows/dwm.cpp), and a
+// direct call would show in the import list, which a test checks.
+#include <dwmapi.h>
 #else
 #include "host/win32_host.h"
 #endif

@@ -55,9 +55,18 @@
   X(BOOL, DeleteObject, (HGDIOBJ ho))
 
 #define PIXNAB_WIN32_SYSTEM_CALLS(X)                                           \
+  /* user32: a real Windows desktop's rules (foreground lock, hung windows); */ \
+  /* no native desktop has them, so its backends share one answer */           \
+  X(BOOL, IsHungAppWindow, (HWND hwnd))                                        \
+  X(BOOL, ShowWindowAsync, (HWND hWnd, int nCmdShow))                          \
+  X(BOOL, BringWindowToTop, (HWND hWnd))                                       \
+  X(DWORD, GetWindowThreadProcessId, (HWND hWnd, LPDWORD lpdwProcessId))       \
+  X(BOOL, AttachThreadInput, (DWORD idAttach, DWORD idAttachTo, BOOL fAttach)) \
+  X(UINT, SendInput, (UINT cInputs, LPINPUT pInputs, int cbSize))              \
   /* kernel32 */                                                               \
   X(void, Sleep, (DWORD dwMilliseconds))                                       \
   X(DWORD, GetCurrentProcessId, (void))                                        \
+  X(DWORD, GetCurrentThreadId, (void))                                         \
   X(DWORD, GetTickCount, (void))                                               \
   X(UINT, GetACP, (void))                                                      \
   X(UINT, GetConsoleOutputCP, (void))                                          \
@@ -84,6 +93,14 @@
   X(NTSTATUS, BCryptGenRandom,                                                 \
     (BCRYPT_ALG_HANDLE hAlgorithm, PUCHAR pbBuffer, ULONG cbBuffer,            \
      ULONG dwFlags))                                                           \
+  /* kernel32: libraries loaded at run time */                                \
+  X(HMODULE, GetModuleHandleA, (LPCSTR lpModuleName))                          \
+  X(HMODULE, LoadLibraryExA,                                                   \
+    (LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags))                       \
+  X(FARPROC, GetProcAddress, (HMODULE hModule, LPCSTR lpProcName))             \
+  /* dwmapi, reached through GetProcAddress only: never imported */            \
+  X(HRESULT, DwmGetWindowAttribute,                                            \
+    (HWND hwnd, DWORD dwAttribute, PVOID pvAttribute, DWORD cbAttribute))      \
   /* kernel32: Ctrl+C and the end of the process */                           \
   X(BOOL, SetConsoleCtrlHandler, (PHANDLER_ROUTINE HandlerRoutine, BOOL Add))  \
   X(void, ExitProcess, (UINT uExitCode))                                       \
@@ -126,6 +143,11 @@
   X(HWND, HWND_TOP, nullptr)                                                   \
   X(UINT, SWP_NOSIZE, 0x0001)                                                  \
   X(UINT, SWP_NOMOVE, 0x0002)                                                  \
+  X(UINT, SWP_ASYNCWINDOWPOS, 0x4000)                                          \
+  X(LONG, WS_EX_LAYERED, 0x00080000)                                           \
+  X(DWORD, INPUT_KEYBOARD, 1)                                                  \
+  X(WORD, VK_MENU, 0x12)                                                       \
+  X(DWORD, KEYEVENTF_KEYUP, 0x0002)                                            \
   X(UINT, CP_UTF8, 65001)                                                      \
   X(UINT, CP_ACP, 0)                                                           \
   X(int, SM_XVIRTUALSCREEN, 76)                                                \
@@ -134,6 +156,7 @@
   X(int, SM_CYVIRTUALSCREEN, 79)                                               \
   /* gdi32 */                                                                  \
   X(DWORD, SRCCOPY, 0x00CC0020)                                                \
+  X(DWORD, CAPTUREBLT, 0x40000000)                                             \
   X(DWORD, BLACKNESS, 0x00000042)                                              \
   X(DWORD, WHITENESS, 0x00FF0062)                                              \
   X(UINT, DIB_RGB_COLORS, 0)                                                   \
@@ -157,6 +180,18 @@
   /* kernel32: console control events */                                      \
   X(DWORD, CTRL_C_EVENT, 0)                                                    \
   X(DWORD, CTRL_BREAK_EVENT, 1)                                                \
+  X(DWORD, CTRL_CLOSE_EVENT, 2)                                                \
+  X(DWORD, CTRL_LOGOFF_EVENT, 5)                                               \
+  X(DWORD, CTRL_SHUTDOWN_EVENT, 6)                                             \
+  /* kernel32: libraries; dwmapi: window attributes and their answers */      \
+  X(DWORD, LOAD_LIBRARY_SEARCH_SYSTEM32, 0x00000800)                           \
+  X(DWORD, DWMWA_EXTENDED_FRAME_BOUNDS, 9)                                     \
+  X(DWORD, DWMWA_CLOAKED, 14)                                                  \
+  X(DWORD, DWM_CLOAKED_SHELL, 0x00000002)                                      \
+  X(HRESULT, S_OK, 0)                                                          \
+  X(HRESULT, E_NOTIMPL, static_cast<HRESULT>(0x80004001))                      \
+  X(HRESULT, E_INVALIDARG, static_cast<HRESULT>(0x80070057))                   \
+  X(HRESULT, E_FAIL, static_cast<HRESULT>(0x80004005))                         \
   /* kernel32: error codes and their texts */                                  \
   X(DWORD, ERROR_FILE_NOT_FOUND, 2)                                            \
   X(DWORD, ERROR_PATH_NOT_FOUND, 3)                                            \
@@ -171,6 +206,8 @@
   X(DWORD, ERROR_DISK_FULL, 112)                                               \
   X(DWORD, ERROR_INSUFFICIENT_BUFFER, 122)                                     \
   X(DWORD, ERROR_INVALID_NAME, 123)                                            \
+  X(DWORD, ERROR_MOD_NOT_FOUND, 126)                                           \
+  X(DWORD, ERROR_PROC_NOT_FOUND, 127)                                          \
   X(DWORD, ERROR_ALREADY_EXISTS, 183)                                          \
   X(DWORD, ERROR_FILENAME_EXCED_RANGE, 206)                                    \
   X(DWORD, ERROR_MR_MID_NOT_FOUND, 317)                                        \

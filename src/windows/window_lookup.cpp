@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dwm.h"
+#include "foreground.h"
 #include "pause.h"
 #include "platform/virtual_screen.h"
 #include "text/ascii.h"
@@ -43,18 +45,23 @@ bool IsTopmost(HWND window) {
   return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
+// Whether a window above the target covers the area. Topmost windows stay
+// above whatever the program does, so they count only above a topmost
+// window; a cloaked window (another virtual desktop, a suspended or shell
+// window) shows nothing, so it never counts.
+bool Covers(HWND above, const RECT& rect, bool topmost) {
+  RECT area;
+  return (topmost || !IsTopmost(above)) && GetWindowRect(above, &area) && Overlap(area, rect) &&
+         !IsCloaked(above);
+}
+
 // The window has the input and no window above it covers any of it.
-// Topmost windows stay above whatever the program does, so they count only
-// above a topmost window.
 bool IsInFront(HWND window, const RECT& rect) {
   if (GetForegroundWindow() != window) return false;
   bool topmost = IsTopmost(window);
   HWND above = FirstVisibleWindow();
   for (; above != nullptr && above != window; above = NextVisibleWindow(above)) {
-    RECT area;
-    if ((topmost || !IsTopmost(above)) && GetWindowRect(above, &area) && Overlap(area, rect)) {
-      return false;
-    }
+    if (Covers(above, rect, topmost)) return false;
   }
   return above == window;
 }
@@ -70,16 +77,19 @@ bool IsPainted(HWND window, DWORD timeoutMs) {
 // Polls until the window is in front, its rectangle has stopped changing and
 // it has painted, for at most kInFrontBoundMs; a window that is already so
 // costs one poll and no pause. `last` is its rectangle before it was brought
-// up. A window still not in front at the first poll is raised once, for a
-// window manager that gave it the input but left it below the others (or
-// for a foreground lock that refused it the input). The poll count bounds
-// the wait too, in case the clock stands still. False when the bound ran out
-// first.
-bool WaitUntilInFront(HWND window, RECT last) {
+// up. A window that a foreground lock kept from the input gets the ways past
+// it, one per poll; a window still not in front then is raised once, for a
+// window manager that gave it the input but left it below the others. A
+// hung window gets neither the ways past the lock nor a wait for its paint,
+// which it would never do. The poll count bounds the wait too, in case the
+// clock stands still. False when the bound ran out first.
+bool WaitUntilInFront(HWND window, RECT last, bool hung) {
   const DWORD start = GetTickCount();
   DWORD settledFrom = 0;  // ms after start
   bool raised = false;
-  for (DWORD poll = 0; poll <= kInFrontBoundMs / kPollMs; ++poll) {
+  int step = hung ? kForegroundSteps : 0;
+  // The steps past the lock take a poll each, without a pause.
+  for (DWORD poll = 0; poll <= kInFrontBoundMs / kPollMs + kForegroundSteps; ++poll) {
     DWORD elapsed = GetTickCount() - start;
     RECT now;
     if (elapsed >= kInFrontBoundMs) return false;
@@ -91,12 +101,17 @@ bool WaitUntilInFront(HWND window, RECT last) {
     }
     bool inFront = IsInFront(window, now);
     // What the window did about the round trip may have changed the front.
-    if (inFront && elapsed >= settledFrom && IsPainted(window, kInFrontBoundMs - elapsed) &&
-        IsInFront(window, now)) {
+    // A hung window is not waited for: it would never paint.
+    if (inFront && elapsed >= settledFrom &&
+        (hung || (IsPainted(window, kInFrontBoundMs - elapsed) && IsInFront(window, now)))) {
       return true;
     }
+    if (step < kForegroundSteps && GetForegroundWindow() != window) {
+      ForceForeground(window, step++);
+      continue;
+    }
     if (!inFront && !raised) {
-      SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      RaiseTarget(window, hung);
       raised = true;
       if (settledFrom < elapsed + kSettleAfterRaiseMs) settledFrom = elapsed + kSettleAfterRaiseMs;
       continue;
@@ -252,20 +267,25 @@ ActivationResult ActivateWindow(HWND window, bool maximize) {
   }
   RECT before = {0, 0, 0, 0};
   GetWindowRect(window, &before);
+  // Asked first: the calls that wait for the window's thread must not be
+  // made on a window that does not respond.
+  bool hung = IsHungAppWindow(window) != FALSE;
   bool minimized = IsMinimized(window);
-  if (minimized) ShowWindow(window, SW_SHOWNORMAL);
-  SetActiveWindow(window);
+  if (minimized) ShowTarget(window, SW_SHOWNORMAL, hung);
+  if (!hung) SetActiveWindow(window);
   SetForegroundWindow(window);
   if (maximize) {
-    ShowWindow(window, SW_SHOWMAXIMIZED);
+    ShowTarget(window, SW_SHOWMAXIMIZED, hung);
     PauseFor(kPauseAfterMaximize);
   }
   if (minimized) PauseFor(kPauseAfterRestore);
   PauseFor(kClosingPause);
-  bool inFront = WaitUntilInFront(window, before);
+  bool inFront = WaitUntilInFront(window, before, hung);
   // Gone away: the rectangle's read says so.
   RECT now;
   if (!GetWindowRect(window, &now)) return ActivationResult::kInFront;
+  // A hung window did not hide itself: what was asked of it waits for it.
+  if (hung) return ActivationResult::kNotResponding;
   if (!IsWindowVisible(window) || IsMinimized(window)) return ActivationResult::kHidItself;
   return inFront ? ActivationResult::kInFront : ActivationResult::kNotInFront;
 }

@@ -58,11 +58,14 @@ enum class ActivationResult {
   kInFront,     // in front (also the desktop, and a window that has gone away)
   kNotInFront,  // still not in front when the wait's bound ran out
   kHidItself,   // hidden or minimised again by the time the wait ended
+  kNotResponding,  // hung: brought up without waiting for it, perhaps not in front
 };
 // Restores the window if it is minimised, activates it, brings it to the
-// foreground, maximises it on request, pauses, and then waits (about 1 s at
-// most) until it is in front, has stopped moving and has painted. The
-// desktop (or the null handle) changes no window and only pauses.
+// foreground (past a foreground lock if need be), maximises it on request,
+// pauses, and then waits (about 1 s at most) until it is in front, has
+// stopped moving and has painted. A window that does not respond gets the
+// calls that don't wait for it. The desktop (or the null handle) changes no
+// window and only pauses.
 ActivationResult ActivateWindow(HWND window, bool maximize);
 // The name of the display the windows are on, as $DISPLAY gives it ("" when
 // unset, as on Windows); size includes the NUL.

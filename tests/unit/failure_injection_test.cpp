@@ -33,6 +33,13 @@ const std::set<std::string> kRectangleCalls = {"GetDesktopWindow", "GetWindowRec
 const std::set<std::string> kWriteCalls = {"CreateFileA", "WriteFile", "CloseHandle",
                                            "MoveFileExA", "GetFileType"};
 
+// The rules of a real Windows desktop a scenario adds to the fake's.
+enum class Rules {
+  kNone,
+  kForegroundLock,  // the console's process has locked the foreground
+  kHungTarget,      // the target, window 70000, has stopped responding
+};
+
 struct Scenario {
   const char* name;
   std::vector<std::string> args;
@@ -41,6 +48,7 @@ struct Scenario {
   bool writes;  // whether the run writes files at all
   uint64_t diskSpace = UINT64_MAX;
   const char* oldFile = nullptr;  // there before the run, as an earlier picture
+  Rules rules = Rules::kNone;
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
@@ -56,6 +64,10 @@ const std::vector<Scenario> kScenarios = {
     {"Info", {"-i", "editor"}, 0, rules::Outcome::kReport, false},
     // "-s" prints nothing, which reads as a capture that went well.
     {"ShowMinimisedMaximised", {"-m", "-s", "mail"}, 0, rules::Outcome::kCapture, false},
+    {"LockedForeground", {"editor"}, 0, rules::Outcome::kCapture, true, UINT64_MAX, nullptr,
+     Rules::kForegroundLock},
+    {"HungMinimisedMaximised", {"-m", "70000"}, 0, rules::Outcome::kCapture, true, UINT64_MAX, nullptr,
+     Rules::kHungTarget},
 };
 
 // A console in front, a window to capture (which the window manager leaves
@@ -73,6 +85,10 @@ void SetUpDesktop(const Scenario& scenario) {
   // The clean run's picture stands for it in the runs after it.
   if (scenario.oldFile != nullptr && access(scenario.oldFile, F_OK) != 0) {
     ASSERT_TRUE(support::WriteFile(scenario.oldFile, "old"));
+  }
+  if (scenario.rules == Rules::kForegroundLock) fake::EnforceForegroundLock({true, 200000});
+  if (scenario.rules == Rules::kHungTarget) {
+    fake::AddWindow("Frozen", reinterpret_cast<HWND>(intptr_t{70000})).Rect(3, 3, 13, 13).Minimized().Hung();
   }
 }
 
@@ -123,7 +139,10 @@ class FailureInjection : public test::DesktopTest,
     const Scenario& scenario = GetParam();
     rules::Printed printed = rules::Classify(run.out, help_, examples_);
     if (printed.outcome == rules::Outcome::kMessage) {
-      EXPECT_EQ(printed.message, "Can't find unique window matches with ");
+      // A walk that fails finds no window by name, nor the window of an ID.
+      EXPECT_TRUE(printed.message == "Can't find unique window matches with " ||
+                  printed.message == "No valid ID...")
+          << printed.message;
       EXPECT_TRUE(kSearchCalls.count(call)) << "the search failed without a failing search call";
       return;
     }

@@ -145,16 +145,245 @@ TEST_F(FakeDesktopTest, TheClockPaintingAndSettlingFollowThePauses) {
   GetWindowRect(slow, &r);
   EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
             std::vector<LONG>({10, 10, 110, 60}));
-  // A hung window's time-out takes its time and it never paints.
+  // A hung window's time-out takes its time (SMTO_ABORTIFHUNG gives up at
+  // once) and it never paints.
   SendMessageTimeoutA(hung, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 300, nullptr);
+  EXPECT_EQ(GetTickCount(), 130u);
+  SendMessageTimeoutA(hung, WM_NULL, 0, 0, SMTO_NORMAL, 300, nullptr);
   EXPECT_EQ(GetTickCount(), 430u);
-  SetWindowPos(hung, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowPos(hung, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
   Sleep(5000);
-  EXPECT_NE(GetUpdateRect(hung, nullptr, FALSE), FALSE);
+  EXPECT_EQ(SendMessageTimeoutA(hung, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 300, nullptr), 0);
+  EXPECT_EQ(GetTickCount(), 5430u);
   // The clock wraps as the real one.
   fake::SetClock(0xFFFFFFF0u);
   Sleep(0x20);
   EXPECT_EQ(GetTickCount(), 0x10u);
+}
+
+// ---- The rules of a real Windows desktop -----------------------------------
+
+// DwmGetWindowAttribute as the program reaches it: through the loader.
+using DwmAttributeCall = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+
+DwmAttributeCall LoadDwm() {
+  HMODULE dwm = LoadLibraryExA("dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (dwm == nullptr || GetModuleHandleA("DWMAPI.DLL") != dwm) return nullptr;
+  FARPROC call = GetProcAddress(dwm, "DwmGetWindowAttribute");
+  EXPECT_EQ(GetProcAddress(dwm, "DwmSetWindowAttribute"), nullptr);
+  return reinterpret_cast<DwmAttributeCall>(reinterpret_cast<void (*)()>(call));
+}
+
+TEST_F(FakeDesktopTest, DwmapiGivesTheVisibleFrameAndTheCloakOrWhatWineGives) {
+  struct Case {
+    fake::Dwm dwm;
+    bool loads;
+    HRESULT framed;   // DWMWA_EXTENDED_FRAME_BOUNDS's answer
+    RECT frame;       // of a window at (100,50)-(300,250) with borders 7, 0, 7, 7
+    HRESULT cloaked;  // DWMWA_CLOAKED's answer
+    DWORD cloak;
+  } cases[] = {
+      {fake::Dwm::kWindows, true, S_OK, {107, 50, 293, 243}, S_OK, DWM_CLOAKED_SHELL},
+      {fake::Dwm::kWine, true, E_NOTIMPL, {0, 0, 0, 0}, E_NOTIMPL, 77},
+      {fake::Dwm::kMissing, false, 0, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.dwm));
+    fake::Reset();
+    fake::SetDwm(c.dwm);
+    HWND w = fake::AddWindow("w").Rect(100, 50, 300, 250).VisibleFrame(7, 0, 7, 7).Cloaked();
+    EXPECT_EQ(GetModuleHandleA("dwmapi.dll"), nullptr);  // not loaded yet
+    DwmAttributeCall get = LoadDwm();
+    ASSERT_EQ(get != nullptr, c.loads);
+    if (!c.loads) {
+      EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+      continue;
+    }
+    RECT frame = {0, 0, 0, 0};
+    EXPECT_EQ(get(w, DWMWA_EXTENDED_FRAME_BOUNDS, &frame, sizeof frame), c.framed);
+    EXPECT_TRUE(SameRect(frame, c.frame));
+    DWORD cloak = 77;
+    EXPECT_EQ(get(w, DWMWA_CLOAKED, &cloak, sizeof cloak), c.cloaked);
+    EXPECT_EQ(cloak, c.cloak);
+    EXPECT_EQ(get(w, DWMWA_CLOAKED, &cloak, 2), c.dwm == fake::Dwm::kWine ? E_NOTIMPL : E_INVALIDARG);
+    EXPECT_EQ(get(nullptr, DWMWA_EXTENDED_FRAME_BOUNDS, &frame, sizeof frame),
+              c.dwm == fake::Dwm::kWine ? E_NOTIMPL : E_INVALIDARG);
+    EXPECT_EQ(IsWindowVisible(w), TRUE);  // a cloaked window is still visible
+  }
+}
+
+TEST_F(FakeDesktopTest, ForegroundLockRefusesUntilOneOfItsExceptionsHolds) {
+  struct Case {
+    const char* name;
+    fake::ForegroundLock lock;
+    std::function<void(HWND front)> before;  // what the program does first
+    bool comes;                              // the target becomes the foreground window
+  } cases[] = {
+      {"the user typed in the front window just now", {}, [](HWND) {}, false},
+      {"the lock time-out has passed", {false, 300}, [](HWND) { Sleep(300); }, true},
+      {"input attached to the front window's thread",
+       {},
+       [](HWND front) {
+         EXPECT_EQ(AttachThreadInput(GetCurrentThreadId(),
+                                     GetWindowThreadProcessId(front, nullptr), TRUE),
+                   TRUE);
+       },
+       true},
+      {"the program sent the last input", {}, [](HWND) {
+         INPUT none = {};
+         none.type = 0;  // INPUT_MOUSE, no movement
+         EXPECT_EQ(SendInput(1, &none, sizeof none), 1u);
+       },
+       true},
+      {"locked, attached all the same",
+       {true, 200000},
+       [](HWND front) {
+         AttachThreadInput(GetCurrentThreadId(), GetWindowThreadProcessId(front, nullptr), TRUE);
+       },
+       false},
+      {"locked, then the ALT key", {true, 200000}, [](HWND) {
+         INPUT keys[2] = {};
+         keys[0].type = INPUT_KEYBOARD;
+         keys[0].ki.wVk = VK_MENU;
+         keys[1] = keys[0];
+         keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+         EXPECT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    HWND front = fake::AddWindow("front").Rect(0, 0, 100, 100).Foreground();
+    HWND target = fake::AddWindow("target").Rect(10, 10, 50, 50);
+    fake::EnforceForegroundLock(c.lock);
+    c.before(front);
+    EXPECT_EQ(SetActiveWindow(target), nullptr);  // another thread's window
+    EXPECT_EQ(SetForegroundWindow(target), c.comes ? TRUE : FALSE);
+    SetWindowPos(target, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(fake::Foreground(), c.comes ? target : front);
+    EXPECT_EQ(fake::ZOrder().front(), c.comes ? target : front);
+    EXPECT_EQ(fake::WindowModel(target)->flashing, !c.comes);
+  }
+  // Without the rules every request is obeyed, as under Wine.
+  fake::Reset();
+  fake::AddWindow("front").Foreground();
+  HWND target = fake::AddWindow("target");
+  EXPECT_EQ(SetForegroundWindow(target), TRUE);
+}
+
+TEST_F(FakeDesktopTest, AttachedInputsComeAndGoAsWindowsAllows) {
+  HWND w = fake::AddWindow("w").OwnedBy(77, 78);
+  DWORD process = 0;
+  EXPECT_EQ(GetWindowThreadProcessId(w, &process), 78u);
+  EXPECT_EQ(process, 77u);
+  EXPECT_EQ(GetWindowThreadProcessId(nullptr, &process), 0u);
+  const DWORD me = GetCurrentThreadId();
+  EXPECT_EQ(AttachThreadInput(me, me, TRUE), FALSE);  // not to itself
+  EXPECT_EQ(AttachThreadInput(me, 9999, TRUE), FALSE);
+  EXPECT_EQ(AttachThreadInput(me, 78, FALSE), FALSE);  // not attached
+  EXPECT_EQ(AttachThreadInput(me, 78, TRUE), TRUE);
+  EXPECT_EQ(fake::AttachedInputs(), 1);
+  EXPECT_EQ(AttachThreadInput(me, 78, FALSE), TRUE);
+  EXPECT_EQ(fake::AttachedInputs(), 0);
+  EXPECT_EQ(SendInput(1, nullptr, sizeof(INPUT)), 0u);
+}
+
+TEST_F(FakeDesktopTest, HungWindowsHoldUpSynchronousCallsOnly) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> call;
+    uint32_t clock;  // after the call
+    bool maximizedAtOnce;
+  } cases[] = {
+      {"ShowWindow", [](HWND w) { ShowWindow(w, SW_SHOWMAXIMIZED); }, 554000, true},
+      {"SetWindowPos",
+       [](HWND w) { SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, 554000,
+       false},
+      {"BringWindowToTop", [](HWND w) { BringWindowToTop(w); }, 554000, false},
+      {"ShowWindowAsync", [](HWND w) { ShowWindowAsync(w, SW_SHOWMAXIMIZED); }, 0, false},
+      {"SetWindowPos async",
+       [](HWND w) {
+         SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
+       },
+       0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    HWND hung = fake::AddWindow("hung").Rect(0, 0, 10, 10).HungFor(554000);
+    fake::AddWindow("cover").Rect(0, 0, 10, 10);
+    fake::SetForeground(fake::ZOrder().back());
+    std::swap(fake::ZOrder().front(), fake::ZOrder().back());  // a copy: the order stays
+    EXPECT_EQ(IsHungAppWindow(hung), TRUE);
+    c.call(hung);
+    EXPECT_EQ(fake::Clock(), c.clock);
+    EXPECT_EQ(fake::WindowModel(hung)->maximized, c.maximizedAtOnce);
+    EXPECT_EQ(IsHungAppWindow(hung), c.clock != 0 ? FALSE : TRUE);
+  }
+  // What was posted is carried out once the thread pumps again.
+  fake::Reset();
+  HWND hung = fake::AddWindow("hung").Rect(0, 0, 10, 10).HungFor(1000);
+  fake::AddWindow("cover");
+  EXPECT_EQ(ShowWindowAsync(hung, SW_SHOWMAXIMIZED), TRUE);
+  Sleep(1000);
+  BringWindowToTop(hung);  // needs its thread: it has woken up by now
+  EXPECT_TRUE(fake::WindowModel(hung)->maximized);
+}
+
+BOOL WINAPI WaitsForTheRest(DWORD event) {
+  if (event != CTRL_CLOSE_EVENT) return FALSE;
+  for (int i = 0; i < 3; ++i) Sleep(100);
+  return TRUE;
+}
+
+BOOL WINAPI TakesForever(DWORD) {
+  for (;;) Sleep(1000);
+}
+
+BOOL WINAPI ExitsAtOnce(DWORD) {
+  ExitProcess(3);
+  return FALSE;
+}
+
+TEST_F(FakeDesktopTest, ClosingTheConsoleRunsTheHandlersOnTheirOwnThreadAndEndsTheProcess) {
+  struct Case {
+    const char* name;
+    PHANDLER_ROUTINE handler;  // null: none installed
+    int programPauses;         // how many of its 100 pauses the program made
+    uint32_t handlerTime;
+    int exitCode;
+  } cases[] = {
+      {"no handler", nullptr, 1, 0, -1},
+      {"a handler that takes 300 ms", WaitsForTheRest, 4, 300, -1},
+      {"a handler that never returns", TakesForever, 51, 5000, -1},
+      {"a handler that exits", ExitsAtOnce, 1, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    if (c.handler != nullptr) SetConsoleCtrlHandler(c.handler, TRUE);
+    int pauses = 0;
+    const bool ended = fake::RunUntilInterrupted(
+        [&] {
+          for (int i = 0; i < 100; ++i) {
+            if (i == 1) fake::CloseConsole();
+            ++pauses;
+            Sleep(100);
+          }
+        },
+        1000);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(pauses, c.programPauses);
+    EXPECT_EQ(fake::CloseHandlerTime(), c.handlerTime);
+    EXPECT_EQ(fake::ExitCode(), c.exitCode);
+  }
+  // The program's own end ends a handler that still waits.
+  fake::Reset();
+  SetConsoleCtrlHandler(TakesForever, TRUE);
+  EXPECT_FALSE(fake::RunUntilInterrupted([] { fake::CloseConsole(); }, 1000));
+  EXPECT_EQ(fake::CloseHandlerTime(), 0u);
+  EXPECT_EQ(fake::Clock(), 0u);
 }
 
 TEST_F(FakeDesktopTest, CodePagesOfTheProgramAndTheConsole) {
@@ -462,6 +691,32 @@ TEST_F(FakeDesktopTest, CopyReachingPastTheScreenIsAllBlackAndCopiesUseScreenCoo
   DeleteObject(copy);
 }
 
+TEST_F(FakeDesktopTest, LayeredWindowsShowOnlyInCopiesWithCaptureBlt) {
+  fake::SetDisplay(8, 8, 32);
+  fake::PaintRect(RECT{0, 0, 8, 8}, 0x0000FF);
+  fake::AddWindow("tip").Rect(2, 2, 6, 6).Layered(0x00FF00);
+  fake::AddWindow("hidden tip").Rect(0, 0, 8, 8).Layered(0xFF0000).Hidden();
+  for (DWORD rop : {SRCCOPY, SRCCOPY | CAPTUREBLT}) {
+    SCOPED_TRACE(rop);
+    HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 4);
+    SelectObject(memory, bitmap);
+    EXPECT_EQ(BitBlt(memory, 0, 0, 4, 4, screen, 1, 1, rop), TRUE);
+    DeleteDC(screen);
+    DeleteDC(memory);
+    Dib dib;
+    ReadDib(bitmap, 4, 4, 24, dib);
+    const bool layered = (rop & CAPTUREBLT) != 0;
+    // Bottom-up rows: (1,1) of the bitmap is row 2 of the file, screen (2,2).
+    const BYTE* inside = &dib.bits[2 * 12 + 3];
+    EXPECT_EQ(inside[1], layered ? 0xFF : 0x00);  // green from the tip
+    EXPECT_EQ(inside[0], layered ? 0x00 : 0xFF);  // else the blue under it
+    EXPECT_EQ(dib.bits[3 * 12 + 0], 0xFF);        // (0,0): screen (1,1), outside the tip
+    DeleteObject(bitmap);
+  }
+}
+
 TEST_F(FakeDesktopTest, SelectionRulesAndTheLedger) {
   HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   HDC a = CreateCompatibleDC(screen);
@@ -696,12 +951,42 @@ std::vector<FailureCase> FailureInjectionTest::Cases() {
                 dib.header().biSizeImage == 12345;
        }},
       {"DeleteObject", [&] { return DeleteObject(loose) == FALSE && fake::LiveBitmaps() == 2; }},
+      {"IsHungAppWindow",
+       [] {
+         HWND hung = fake::AddWindow("hung").Hung();
+         return IsHungAppWindow(hung) == FALSE;
+       }},
+      {"ShowWindowAsync",
+       [&] {
+         return ShowWindowAsync(window, SW_SHOWMAXIMIZED) == FALSE &&
+                !fake::WindowModel(window)->maximized;
+       }},
+      {"BringWindowToTop",
+       [&] { return BringWindowToTop(other) == FALSE && fake::ZOrder().front() != other; }},
+      {"GetWindowThreadProcessId",
+       [&] {
+         DWORD process = 7;
+         return GetWindowThreadProcessId(window, &process) == 0 && process == 7;
+       }},
+      {"AttachThreadInput",
+       [&] {
+         return AttachThreadInput(GetCurrentThreadId(), GetWindowThreadProcessId(window, nullptr),
+                                  TRUE) == FALSE &&
+                fake::AttachedInputs() == 0;
+       }},
+      {"SendInput",
+       [&] {
+         fake::EnforceForegroundLock();
+         INPUT input = {};
+         return SendInput(1, &input, sizeof input) == 0 && SetForegroundWindow(other) == FALSE;
+       }},
       {"Sleep",
        [] {
          Sleep(5);
          return fake::Pauses().empty();
        }},
       {"GetCurrentProcessId", [] { return GetCurrentProcessId() == 0; }},
+      {"GetCurrentThreadId", [] { return GetCurrentThreadId() == 0; }},
       {"GetTickCount",
        [] {
          fake::SetClock(777);
@@ -757,6 +1042,28 @@ std::vector<FailureCase> FailureInjectionTest::Cases() {
          return BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) <
                     0 &&
                 bytes[0] == 1 && bytes[3] == 4;
+       }},
+      {"GetModuleHandleA",
+       [] {
+         LoadLibraryExA("dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+         return GetModuleHandleA("dwmapi.dll") == nullptr;
+       }},
+      {"LoadLibraryExA",
+       [] {
+         return LoadLibraryExA("dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32) == nullptr &&
+                GetModuleHandleA("dwmapi.dll") == nullptr;
+       }},
+      {"GetProcAddress",
+       [] {
+         return GetProcAddress(LoadLibraryExA("dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32),
+                               "DwmGetWindowAttribute") == nullptr;
+       }},
+      {"DwmGetWindowAttribute",
+       [&] {
+         RECT frame = {7, 7, 7, 7};
+         return DwmGetWindowAttribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &frame,
+                                      sizeof frame) == E_FAIL &&
+                frame.left == 7;
        }},
       {"SetConsoleCtrlHandler",
        [] {

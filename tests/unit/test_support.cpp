@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "capture/interrupt.h"
+
 #include <unistd.h>
 
 #include <cctype>
@@ -27,6 +29,7 @@ std::string Golden(const std::string& name) {
 
 void DesktopTest::SetUp() {
   fake::Reset();
+  ForgetInterrupt();  // a run ended by Ctrl+C in an earlier test left its state
   char cwd[4096];
   previous_ = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
   folder_ = support::MakeTempFolder("pixnab-test-");

@@ -337,7 +337,8 @@ TEST_F(WindowTest, ActivationWaitsUntilTheWindowIsInFrontAndPainted) {
       {"refused the input", [](fake::WindowBuilder w) { w.Activates(fake::Activation::kRefused); },
        false, 1000, true, false},
       {"paints late", [](fake::WindowBuilder w) { w.PaintsAfter(120); }, false, 100, false, true},
-      {"never paints", [](fake::WindowBuilder w) { w.Hung(); }, false, 1000, false, true},
+      {"never paints", [](fake::WindowBuilder w) { w.PaintsAfter(60000); }, false, 1000, false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

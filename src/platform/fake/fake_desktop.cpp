@@ -32,10 +32,20 @@
 //   WriteFile <handle> <bytes>          CloseHandle <handle>
 //   MoveFileExA <from> <to> <flags>     DeleteFileA <name>
 //   SetConsoleCtrlHandler <handler or (null)> <add>
+//   IsHungAppWindow <hwnd>              ShowWindowAsync <hwnd> <cmd>
+//       (ShowWindow, SetWindowPos and BringWindowToTop on a hung window end
+//       in " -> blocked <ms> ms")
+//   BringWindowToTop <hwnd>             GetWindowThreadProcessId <hwnd>
+//   AttachThreadInput <id> <to> <attach>  SendInput <count> <size>
+//   GetCurrentThreadId                  GetModuleHandleA <name>
+//   LoadLibraryExA <name> <flags>       GetProcAddress <module> <name>
+//   DwmGetWindowAttribute <hwnd> <attribute> <size>
 //   ExitProcess <code>                  GetLastError
 //   GetEnvironmentVariableA <name> <size>
 //   InternalGetWindowText <hwnd> <max>  WideCharToMultiByte <code page> <units> <size>
 //   FormatMessageA <flags> <message id> <language> <size>
+#include <strings.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +60,11 @@ namespace detail {
 State& S() {
   static State state;
   return state;
+}
+
+HandlerThread& Handler() {
+  static HandlerThread handler;
+  return handler;
 }
 
 bool Failing(const std::string& name) {
@@ -87,7 +102,12 @@ void NoteOutcome(const char* outcome) {
 
 using detail::S;
 
+namespace {
+void StopHandlers();
+}  // namespace
+
 void Reset() {
+  StopHandlers();        // a test that failed half-way may leave one waiting
   detail::ResetFiles();  // closes what a test left open
   detail::S() = detail::State();
   detail::ResetWindows();
@@ -173,6 +193,7 @@ bool RunUntilInterrupted(const std::function<void()>& run, int pauses) {
     return true;
   }
   run();
+  StopHandlers();
   state.interrupt = outer;
   state.interruptAt = outerAt;
   return false;
@@ -190,9 +211,98 @@ int ExitCode() { return S().exitCode; }
 
 namespace {
 
+bool OnHandlerThread() {
+  detail::HandlerThread& h = detail::Handler();
+  return h.active && std::this_thread::get_id() == h.thread.get_id();
+}
+
+// Gives the turn to the other thread and waits until it comes back.
+void PassTurn(bool toHandlers) {
+  detail::HandlerThread& h = detail::Handler();
+  std::unique_lock<std::mutex> lock(h.mutex);
+  h.handlersTurn = toHandlers;
+  h.turn.notify_all();
+  h.turn.wait(lock, [&] { return h.handlersTurn != toHandlers; });
+}
+
+// The handler thread: waits for its first turn, runs the handlers (the
+// last installed first, until one returns TRUE) and ends the process.
+void RunHandlers() {
+  detail::HandlerThread& h = detail::Handler();
+  {
+    std::unique_lock<std::mutex> lock(h.mutex);
+    h.turn.wait(lock, [&] { return h.handlersTurn; });
+  }
+  if (setjmp(h.cutOff) == 0) {
+    for (size_t i = S().ctrlHandlers.size(); i > 0; --i) {
+      if (i > S().ctrlHandlers.size()) continue;
+      if (S().ctrlHandlers[i - 1](h.event)) break;
+    }
+  }
+  std::lock_guard<std::mutex> lock(h.mutex);
+  h.ranFor = S().clock - h.startedAt;
+  h.done = true;
+  h.ended = true;
+  h.handlersTurn = false;
+  h.turn.notify_all();
+}
+
+// On the program's thread: the process has ended on the handlers' side.
+bool HandlersEnded() {
+  detail::HandlerThread& h = detail::Handler();
+  if (!h.active || !h.done) return false;
+  h.thread.join();
+  h.active = false;
+  return true;
+}
+
+// The process ends with the program's thread: a handler still running is
+// cut off at its next pause.
+void StopHandlers() {
+  detail::HandlerThread& h = detail::Handler();
+  if (!h.active || OnHandlerThread()) return;
+  if (!h.done) {
+    h.ended = true;
+    PassTurn(true);
+  }
+  HandlersEnded();
+}
+
+constexpr uint32_t kCloseTimeoutMs = 5000;  // then the system ends the process
+
+// A pause on the handler thread: the program runs until the pause is over
+// (see ProgramPause); the system ends the process 5 s after the event.
+void HandlerPause(DWORD milliseconds) {
+  detail::HandlerThread& h = detail::Handler();
+  h.wakeAt = S().clock + milliseconds;
+  PassTurn(false);
+  if (h.ended || S().clock - h.startedAt >= kCloseTimeoutMs) std::longjmp(h.cutOff, 1);
+}
+
+void EndProcessIfHandlersEnded();
+
+// A pause on the program's thread: a handler whose pause ends first runs
+// then, once or more, and may end the process before this pause is over.
+void ProgramPause(DWORD milliseconds) {
+  detail::HandlerThread& h = detail::Handler();
+  const uint32_t wake = S().clock + milliseconds;
+  while (h.active && !h.done) {
+    const uint32_t cut = h.startedAt + kCloseTimeoutMs;
+    const uint32_t due = static_cast<int32_t>(h.wakeAt - cut) < 0 ? h.wakeAt : cut;
+    if (static_cast<int32_t>(wake - due) < 0) break;
+    S().clock = due;
+    PassTurn(true);
+    EndProcessIfHandlersEnded();
+  }
+  S().clock = wake;
+}
+
 // Jumps back into RunUntilInterrupted; no frame between here and there is
-// unwound, as when the process ends.
+// unwound, as when the process ends. On the handler thread it ends that
+// thread instead; the program's thread stops at its next turn.
 [[noreturn]] void EndProcess() {
+  if (OnHandlerThread()) std::longjmp(detail::Handler().cutOff, 1);
+  StopHandlers();
   detail::State& state = S();
   if (state.interrupt == nullptr) {
     fprintf(stderr, "fake desktop: the process ended outside RunUntilInterrupted\n");
@@ -207,6 +317,30 @@ namespace {
 
 // Nothing here may own memory: a handler may end the process, which skips
 // the destructors of every frame up to RunUntilInterrupted.
+void CloseConsole(DWORD event) {
+  detail::HandlerThread& h = detail::Handler();
+  if (h.active) return;
+  h.event = event;
+  h.startedAt = S().clock;
+  h.done = false;
+  h.ended = false;
+  h.handlersTurn = false;
+  h.active = true;
+  h.thread = std::thread(RunHandlers);
+  PassTurn(true);
+  EndProcessIfHandlersEnded();
+}
+
+uint32_t CloseHandlerTime() { return detail::Handler().ranFor; }
+
+namespace {
+
+void EndProcessIfHandlersEnded() {
+  if (HandlersEnded()) EndProcess();
+}
+
+}  // namespace
+
 void PressCtrlC(DWORD event) {
   for (size_t i = S().ctrlHandlers.size(); i > 0; --i) {
     if (i > S().ctrlHandlers.size()) continue;  // a handler removed others
@@ -239,19 +373,68 @@ void InterruptIfDue() {
 
 // Never waits: the pause is recorded, the test's hook runs, and a run under
 // RunUntilInterrupted may end here.
+// A pause on a console handler's thread lets the program's thread run; one
+// on the program's thread lets a waiting handler run.
 void WINAPI Sleep(DWORD dwMilliseconds) {
   if (fake::detail::Call("Sleep", dwMilliseconds)) return;
   fake::detail::State& state = S();
   if (state.journaling) state.pauses.push_back(dwMilliseconds);
+  if (fake::OnHandlerThread()) {
+    fake::HandlerPause(dwMilliseconds);
+    return;
+  }
+  fake::ProgramPause(dwMilliseconds);
   ++state.pauseCount;
-  state.clock += dwMilliseconds;
   CallSleepHook(static_cast<int>(state.pauseCount));
   InterruptIfDue();
 }
 
 DWORD WINAPI GetCurrentProcessId(void) {
   if (fake::detail::Call("GetCurrentProcessId")) return 0;
-  return 4242;
+  return fake::detail::kProgramProcess;
+}
+
+namespace {
+
+constexpr intptr_t kDwmModule = 0x7FF80000;
+
+bool IsDwmapi(LPCSTR name) { return name != nullptr && strcasecmp(name, "dwmapi.dll") == 0; }
+
+}  // namespace
+
+// Only dwmapi.dll is modelled, loaded from nowhere but the system folder.
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
+  if (fake::detail::Call("GetModuleHandleA", fake::detail::Arg(lpModuleName))) return nullptr;
+  if (!IsDwmapi(lpModuleName) || !S().dwmLoaded) {
+    return fake::detail::Fail(ERROR_MOD_NOT_FOUND, static_cast<HMODULE>(nullptr));
+  }
+  return fake::detail::Handle<HINSTANCE__>(kDwmModule);
+}
+
+HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
+  if (fake::detail::Call("LoadLibraryExA", fake::detail::Arg(lpLibFileName), dwFlags)) {
+    return nullptr;
+  }
+  if (!IsDwmapi(lpLibFileName) || hFile != nullptr || S().dwm == fake::Dwm::kMissing) {
+    return fake::detail::Fail(ERROR_MOD_NOT_FOUND, static_cast<HMODULE>(nullptr));
+  }
+  S().dwmLoaded = true;
+  return fake::detail::Handle<HINSTANCE__>(kDwmModule);
+}
+
+FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
+  if (fake::detail::Call("GetProcAddress", hModule, fake::detail::Arg(lpProcName))) return nullptr;
+  if (fake::detail::Id(hModule) != kDwmModule || !S().dwmLoaded || lpProcName == nullptr ||
+      strcmp(lpProcName, "DwmGetWindowAttribute") != 0) {
+    return fake::detail::Fail(ERROR_PROC_NOT_FOUND, static_cast<FARPROC>(nullptr));
+  }
+  // Through void (*)(), which converts to every function type.
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DwmGetWindowAttribute));
+}
+
+DWORD WINAPI GetCurrentThreadId(void) {
+  if (fake::detail::Call("GetCurrentThreadId")) return 0;
+  return fake::detail::kProgramThread;
 }
 
 BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
@@ -315,6 +498,8 @@ constexpr SystemText kSystemTexts[] = {
     {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect.\r\n"},
     {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists.\r\n"},
     {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long.\r\n"},
+    {ERROR_MOD_NOT_FOUND, "The specified module could not be found.\r\n"},
+    {ERROR_PROC_NOT_FOUND, "The specified procedure could not be found.\r\n"},
 };
 
 }  // namespace

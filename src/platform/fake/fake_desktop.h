@@ -64,6 +64,18 @@ struct Window {
   bool moving = false;          // a move was started (see settledAt)
   uint32_t settledAt = 0;       // the clock when the rectangle reaches `rect`
   RECT settlingFrom = {0, 0, 0, 0};  // where the move started
+  // What a real Windows desktop adds (see VisibleFrame, Cloaked, Layered,
+  // OwnedBy, Hung and ForegroundLock below).
+  RECT frameInset = {0, 0, 0, 0};  // the visible frame lies this far inside `rect`
+  bool cloaked = false;            // DWMWA_CLOAKED: visible, yet not on screen
+  bool layered = false;            // WS_EX_LAYERED: its pixels show only to CAPTUREBLT
+  uint32_t layeredColor = 0;
+  DWORD thread = 0;                // GetWindowThreadProcessId
+  DWORD process = 0;
+  uint32_t hungUntil = 0;          // the clock when a hung window's thread pumps again
+  std::vector<int> postedShows;    // ShowWindowAsync commands waiting for that
+  bool postedRaise = false;        // a SWP_ASYNCWINDOWPOS raise waiting for that
+  bool flashing = false;           // a refused SetForegroundWindow flashed it instead
 };
 
 // Chained set-up of one window; converts to its handle.
@@ -73,7 +85,15 @@ class WindowBuilder {
   WindowBuilder& Rect(LONG left, LONG top, LONG right, LONG bottom);
   WindowBuilder& Hidden();
   WindowBuilder& Minimized();  // WS_MINIMIZE set, parked at (-32000,-32000)
-  WindowBuilder& Hung();       // WM_GETTEXT times out (the wait is recorded)
+  // Its thread stops pumping messages until the clock has gone on by
+  // `milliseconds` (Hung: 10 minutes). Meanwhile WM_GETTEXT times out (the
+  // wait is recorded), SMTO_ABORTIFHUNG gives up at once, IsHungAppWindow is
+  // TRUE, it never paints, and ShowWindow, SetWindowPos and BringWindowToTop
+  // from another thread wait (on the clock) until it pumps again, while
+  // ShowWindowAsync and SWP_ASYNCWINDOWPOS return at once and are carried out
+  // then.
+  WindowBuilder& Hung();
+  WindowBuilder& HungFor(uint32_t milliseconds);
   WindowBuilder& TitleFails(); // WM_GETTEXT fails at once
   WindowBuilder& Foreground(); // becomes the foreground window
   WindowBuilder& Topmost();    // WS_EX_TOPMOST: at the top, kept above the others
@@ -84,6 +104,19 @@ class WindowBuilder {
   WindowBuilder& IsConsole();
   WindowBuilder& PaintsAfter(DWORD milliseconds);
   WindowBuilder& SettlesAfter(DWORD milliseconds);
+  // The visible frame as the desktop window manager draws it
+  // (DWMWA_EXTENDED_FRAME_BOUNDS): GetWindowRect inflated by invisible resize
+  // borders of these widths, which show whatever lies behind the window.
+  WindowBuilder& VisibleFrame(LONG left, LONG top, LONG right, LONG bottom);
+  // DWMWA_CLOAKED non-zero: on another virtual desktop, or a suspended or
+  // shell window; IsWindowVisible stays TRUE, but it shows nothing.
+  WindowBuilder& Cloaked();
+  // WS_EX_LAYERED, showing rgb over its rectangle: a screen copy shows it
+  // only with CAPTUREBLT, else what lies under it.
+  WindowBuilder& Layered(uint32_t rgb);
+  // The thread and process that created it (each window has its own unless
+  // set; the program's are GetCurrentThreadId and GetCurrentProcessId).
+  WindowBuilder& OwnedBy(DWORD process, DWORD thread);
   HWND handle() const { return handle_; }
   operator HWND() const { return handle_; }
 
@@ -113,6 +146,38 @@ std::vector<HWND> ZOrder();
 HWND DesktopWindow();
 // The handle as the window list prints it: its low 32 bits, signed.
 int32_t HandleId(HWND window);
+
+// ---- The rules of a real Windows desktop -----------------------------------
+
+// The foreground lock as SetForegroundWindow's documentation states it. Off
+// (the default, as under Wine) every request is obeyed. On, a request from
+// the program succeeds only when there is no foreground window, the
+// foreground window is the program's, or, unless the foreground process has
+// locked it (LockSetForegroundWindow), when the lock time-out has passed
+// since the user's last input, the program sent the last input itself
+// (SendInput), or its thread's input is attached to the foreground thread
+// (AttachThreadInput). The ALT key sent with SendInput lifts the lock, as
+// the user's own ALT would. A refused window flashes instead. Under the
+// rules SetActiveWindow works only on windows of attached threads, and
+// SetWindowPos(HWND_TOP) and BringWindowToTop raise a window only for a
+// program that may set the foreground window.
+struct ForegroundLock {
+  bool lockedByForeground = false;  // LockSetForegroundWindow(LSFW_LOCK)
+  uint32_t timeoutMs = 200000;      // SPI_GETFOREGROUNDLOCKTIMEOUT's default
+};
+// Turns the rules on; the user's last input went to the foreground window
+// just now.
+void EnforceForegroundLock(const ForegroundLock& lock = ForegroundLock());
+// Threads whose input is attached to another's right now (pairs as given).
+int AttachedInputs();
+
+// What dwmapi.dll answers.
+enum class Dwm {
+  kWindows,  // the visible frame and the cloak of each window (the default)
+  kWine,     // as Wine 8 answers (measured): E_NOTIMPL for both attributes
+  kMissing,  // there is no dwmapi.dll to load
+};
+void SetDwm(Dwm dwm);
 
 // ---- Code pages ------------------------------------------------------------
 
@@ -262,6 +327,19 @@ bool RunUntilInterrupted(const std::function<void()>& run, int pauses);
 // a thread of its own, the fake calls them right here, as a POSIX signal
 // would; the program must work both ways.
 void PressCtrlC(DWORD event = CTRL_C_EVENT);
+
+// Delivers CTRL_CLOSE_EVENT (the console window is closed), or
+// CTRL_LOGOFF_EVENT or CTRL_SHUTDOWN_EVENT, as Windows does: the handlers run
+// on a thread of their own, the last installed first, until one returns
+// TRUE, and the process ends when they are done, whatever they return, or
+// 5 s after the event (on the clock) should they take longer. The program
+// and the handler take turns: the handler runs until it pauses (Sleep), the
+// program then until its next pause, or until `run` returns, which ends the
+// process too. Call it inside RunUntilInterrupted on the program's thread
+// (from a call hook, for instance).
+void CloseConsole(DWORD event = CTRL_CLOSE_EVENT);
+// How long the handlers of the last CloseConsole ran, on the clock.
+uint32_t CloseHandlerTime();
 
 // Called when the named call (a name of ../win32_api.h) is made, after it
 // is journaled and before its model acts, with the count of such calls

@@ -11,7 +11,8 @@
 //   Windows.
 // - DCs from GetDC go back with ReleaseDC only; the others with DeleteDC.
 // - Raster operations: SRCCOPY (BitBlt), BLACKNESS and WHITENESS (BitBlt,
-//   PatBlt); others fail.
+//   PatBlt); others fail. SRCCOPY | CAPTUREBLT from the screen also copies
+//   the layered windows over it; plain SRCCOPY shows what lies under them.
 // - GetDIBits converts into 1, 4, 8, 16 (5-5-5), 24 or 32 bits, BI_RGB only,
 //   DIB_RGB_COLORS only. A DIB taller than the bitmap meets it at its top
 //   row; DIB pixels outside the bitmap come out black. With a top-down
@@ -165,6 +166,24 @@ void Copy(Surface& dst, int64_t x, int64_t y, int64_t cx, int64_t cy, const Surf
       const int64_t col = leftward ? right - 1 - j : left + j;
       const int64_t sx = x1 + (col - x), sy = y1 + (row - y);
       if (src.Has(sx, sy)) dst.Put(col, row, src.Get(sx, sy));
+    }
+  }
+}
+
+// Paints the layered windows, the lowest first, over a copy from the screen
+// at (x1, y1) that landed at (x, y) of dst.
+void CopyLayered(Surface& dst, int64_t x, int64_t y, int64_t cx, int64_t cy, int64_t x1,
+                 int64_t y1) {
+  const std::vector<HWND>& order = S().zOrder;
+  for (auto at = order.rbegin(); at != order.rend(); ++at) {
+    const Window* window = WindowModel(*at);
+    if (window == nullptr || !window->layered || !window->visible || window->minimized) continue;
+    const int64_t left = std::max<int64_t>(window->rect.left, x1);
+    const int64_t top = std::max<int64_t>(window->rect.top, y1);
+    const int64_t right = std::min<int64_t>(window->rect.right, x1 + cx);
+    const int64_t bottom = std::min<int64_t>(window->rect.bottom, y1 + cy);
+    if (left < right && top < bottom) {
+      Fill(dst, x + left - x1, y + top - y1, right - left, bottom - top, window->layeredColor);
     }
   }
 }
@@ -376,14 +395,15 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
     return TRUE;
   }
   const fake::detail::DeviceContext* srcDc = fake::FindDc(hdcSrc);
-  if (rop != SRCCOPY || srcDc == nullptr) return FALSE;
+  if ((rop & ~CAPTUREBLT) != SRCCOPY || srcDc == nullptr) return FALSE;
   if (cx <= 0 || cy <= 0) return TRUE;
   const fake::Surface src(*srcDc);
   if (src.IsDisplay() && !src.Covers(x1, y1, cx, cy)) {
     fake::Fill(dst, x, y, cx, cy, 0x000000);
-  } else {
-    fake::Copy(dst, x, y, cx, cy, src, x1, y1);
+    return TRUE;
   }
+  fake::Copy(dst, x, y, cx, cy, src, x1, y1);
+  if (src.IsDisplay() && (rop & CAPTUREBLT) != 0) fake::CopyLayered(dst, x, y, cx, cy, x1, y1);
   return TRUE;
 }
 

@@ -3,9 +3,13 @@
 // fake_files.cpp). Not part of what tests see: they use fake_desktop.h.
 #pragma once
 
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -50,6 +54,29 @@ struct FailRule {
   int seen = 0;  // calls of that name since the rule was set
 };
 
+// The thread a console control event runs its handlers on (CloseConsole),
+// and the turns it takes with the program's thread: only one of them runs
+// at a time, so the rest of the fake needs no lock. Their pauses overlap:
+// the clock goes to whichever pause ends first.
+struct HandlerThread {
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable turn;
+  bool handlersTurn = false;
+  bool active = false;  // started and not yet joined
+  bool done = false;    // the handlers have returned (or were cut off)
+  bool ended = false;   // the process is to end: the program's thread stops at its next turn
+  std::jmp_buf cutOff;  // where the handler thread goes when the process ends under it
+  DWORD event = 0;
+  uint32_t startedAt = 0;
+  uint32_t wakeAt = 0;  // the clock when its pause ends
+  uint32_t ranFor = 0;
+};
+
+constexpr DWORD kProgramProcess = 4242;  // GetCurrentProcessId
+constexpr DWORD kProgramThread = 4243;   // GetCurrentThreadId
+constexpr uint32_t kHungForever = 600000;  // 10 minutes
+
 struct State {
   // Windows. zOrder holds the top-level windows, highest first; children
   // lists the children of each window, highest first.
@@ -61,6 +88,18 @@ struct State {
   HWND consoleWindow = nullptr;
   HWND active = nullptr;
   Window desktop;
+  DWORD nextThread = 5000;
+
+  // The foreground lock (off unless EnforceForegroundLock).
+  bool foregroundRules = false;
+  ForegroundLock lock;
+  uint32_t lastInputAt = 0;
+  bool lastInputOurs = false;
+  std::set<std::pair<DWORD, DWORD>> attached;
+
+  // dwmapi.
+  Dwm dwm = Dwm::kWindows;
+  bool dwmLoaded = false;
 
   // Display: pixels of the virtual screen, row by row, reduced to its depth;
   // empty while all of it is black.
@@ -118,6 +157,9 @@ struct State {
   std::map<std::string, CallHook> callHooks;
   int exitCode = -1;
 };
+
+// Lives outside State: Reset must not move its thread or mutex.
+HandlerThread& Handler();
 
 State& S();
 

@@ -44,6 +44,53 @@ void Minimize(Window& window) {
 
 bool Before(uint32_t clock, uint32_t due) { return static_cast<int32_t>(clock - due) < 0; }
 
+// A hung window's thread pumps again once the clock reaches hungUntil.
+bool IsHung(const Window& window) { return window.hung && Before(S().clock, window.hungUntil); }
+
+void Restore(Window& window);
+void Maximize(Window& window);
+void Raise(HWND window);
+void Show(Window& window, int command);
+
+// A hung window that has woken up carries out what was posted to it.
+void Wake(Window& window) {
+  if (!window.hung || IsHung(window)) return;
+  window.hung = false;
+  std::vector<int> shows;
+  shows.swap(window.postedShows);
+  for (int command : shows) Show(window, command);
+  if (window.postedRaise) Raise(window.handle);
+  window.postedRaise = false;
+}
+
+// A call that needs the window's thread waits for it, on the clock.
+void WaitForThread(Window& window) {
+  if (IsHung(window) && window.thread != detail::kProgramThread) {
+    const uint32_t waited = window.hungUntil - S().clock;
+    S().clock = window.hungUntil;
+    detail::NoteOutcome(("blocked " + std::to_string(waited) + " ms").c_str());
+  }
+  Wake(window);
+}
+
+// The same thread, or two whose input is attached.
+bool Attached(DWORD a, DWORD b) {
+  return a == b || S().attached.count({a, b}) != 0 || S().attached.count({b, a}) != 0;
+}
+
+// SetForegroundWindow's conditions (see ForegroundLock).
+bool MaySetForeground() {
+  const detail::State& state = S();
+  if (!state.foregroundRules || state.foreground == nullptr) return true;
+  auto found = state.windows.find(Id(state.foreground));
+  if (found == state.windows.end()) return true;
+  const Window& front = found->second;
+  if (front.process == detail::kProgramProcess) return true;
+  if (state.lock.lockedByForeground) return false;
+  return state.clock - state.lastInputAt >= state.lock.timeoutMs || state.lastInputOurs ||
+         Attached(detail::kProgramThread, front.thread);
+}
+
 // What GetWindowRect reports: while a restore or maximise is still on its
 // way, a rectangle moving steadily from the old place to the new one.
 RECT ReportedRect(const Window& window) {
@@ -69,7 +116,7 @@ void StartSettling(Window& window, const RECT& from) {
 // The window has come up and has something to paint.
 void NeedsPaint(Window& window) {
   window.paintedAt = S().clock + window.paintDelayMs;
-  window.paintPending = window.paintDelayMs != 0 || window.hung;
+  window.paintPending = window.paintDelayMs != 0 || IsHung(window);
 }
 
 void Restore(Window& window) {
@@ -93,6 +140,27 @@ void Maximize(Window& window) {
   window.visible = true;
 }
 
+// Commands: 0 hides; 1, 4 and 9 restore; 2, 6 and 7 minimise; 3 maximises;
+// 5 and 8 show.
+void Show(Window& window, int command) {
+  switch (command) {
+    case 0: window.visible = false; break;
+    case 1:
+    case 4:
+    case 9: Restore(window); break;
+    case 2:
+    case 6:
+    case 7:
+      Minimize(window);
+      window.visible = true;
+      break;
+    case 3: Maximize(window); break;
+    case 5:
+    case 8: window.visible = true; break;
+    default: break;
+  }
+}
+
 HWND Add(const std::string& title, HWND handle, HWND parent) {
   detail::State& state = S();
   if (handle == nullptr) {
@@ -106,6 +174,9 @@ HWND Add(const std::string& title, HWND handle, HWND parent) {
   window.handle = handle;
   window.title = title;
   window.parent = parent;
+  window.thread = state.nextThread;
+  window.process = state.nextThread + 1;
+  state.nextThread += 4;
   state.windows[Id(handle)] = window;
   SiblingsOf(window).push_back(handle);
   return handle;
@@ -190,8 +261,39 @@ WindowBuilder& WindowBuilder::Minimized() {
   return *this;
 }
 
-WindowBuilder& WindowBuilder::Hung() {
-  if (Window* w = Live(handle_)) w->hung = true;
+WindowBuilder& WindowBuilder::Hung() { return HungFor(detail::kHungForever); }
+
+WindowBuilder& WindowBuilder::HungFor(uint32_t milliseconds) {
+  if (Window* w = Live(handle_)) {
+    w->hung = true;
+    w->hungUntil = S().clock + milliseconds;
+  }
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::VisibleFrame(LONG left, LONG top, LONG right, LONG bottom) {
+  if (Window* w = Live(handle_)) w->frameInset = RECT{left, top, right, bottom};
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::Cloaked() {
+  if (Window* w = Live(handle_)) w->cloaked = true;
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::Layered(uint32_t rgb) {
+  if (Window* w = Live(handle_)) {
+    w->layered = true;
+    w->layeredColor = rgb;
+  }
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::OwnedBy(DWORD process, DWORD thread) {
+  if (Window* w = Live(handle_)) {
+    w->process = process;
+    w->thread = thread;
+  }
   return *this;
 }
 
@@ -279,6 +381,18 @@ std::vector<HWND> ZOrder() { return S().zOrder; }
 HWND DesktopWindow() { return detail::Handle<HWND__>(detail::kDesktopHandle); }
 
 int32_t HandleId(HWND window) { return static_cast<int32_t>(static_cast<uint32_t>(Id(window))); }
+
+void EnforceForegroundLock(const ForegroundLock& lock) {
+  detail::State& state = S();
+  state.foregroundRules = true;
+  state.lock = lock;
+  state.lastInputAt = state.clock;
+  state.lastInputOurs = false;
+}
+
+int AttachedInputs() { return static_cast<int>(S().attached.size()); }
+
+void SetDwm(Dwm dwm) { S().dwm = dwm; }
 
 }  // namespace fake
 
@@ -375,7 +489,11 @@ LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
   if (Call("SendMessageTimeoutA", hWnd, Msg, wParam, fuFlags, uTimeout)) return 0;
   const Window* window = fake::WindowModel(hWnd);
   if (window == nullptr) return 0;
-  if (window->hung) {
+  if (fake::IsHung(*window) && (fuFlags & SMTO_ABORTIFHUNG) != 0) {
+    fake::detail::NoteOutcome("hung");
+    return 0;
+  }
+  if (fake::IsHung(*window)) {
     S().titleTimeouts.push_back(uTimeout);
     S().clock += uTimeout;
     fake::detail::NoteOutcome("timed out");
@@ -413,36 +531,44 @@ LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
   return style;
 }
 
-// Commands: 0 hides; 1, 4 and 9 restore; 2, 6 and 7 minimise; 3 maximises;
-// 5 and 8 show. Returns whether the window was visible before.
+// Commands as Show() above. Returns whether the window was visible before.
+// Another thread's hung window holds it up until it pumps again.
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   if (Call("ShowWindow", hWnd, nCmdShow)) return FALSE;
   Window* window = LiveOrDesktop(hWnd);
   if (window == nullptr) return FALSE;
+  if (fake::IsDesktop(hWnd)) return window->visible ? TRUE : FALSE;
+  fake::WaitForThread(*window);
   const BOOL wasVisible = window->visible ? TRUE : FALSE;
-  if (fake::IsDesktop(hWnd)) return wasVisible;
-  switch (nCmdShow) {
-    case 0: window->visible = false; break;
-    case 1:
-    case 4:
-    case 9: fake::Restore(*window); break;
-    case 2:
-    case 6:
-    case 7:
-      fake::Minimize(*window);
-      window->visible = true;
-      break;
-    case 3: fake::Maximize(*window); break;
-    case 5:
-    case 8: window->visible = true; break;
-    default: break;
-  }
+  fake::Show(*window, nCmdShow);
   return wasVisible;
 }
 
+// Posted to a hung window's thread: carried out when it pumps again.
+BOOL WINAPI ShowWindowAsync(HWND hWnd, int nCmdShow) {
+  if (Call("ShowWindowAsync", hWnd, nCmdShow)) return FALSE;
+  Window* window = LiveOrDesktop(hWnd);
+  if (window == nullptr) return FALSE;
+  if (fake::IsHung(*window)) {
+    window->postedShows.push_back(nCmdShow);
+  } else if (!fake::IsDesktop(hWnd)) {
+    fake::Show(*window, nCmdShow);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI IsHungAppWindow(HWND hwnd) {
+  if (Call("IsHungAppWindow", hwnd)) return FALSE;
+  const Window* window = fake::WindowModel(hwnd);
+  return window != nullptr && fake::IsHung(*window) ? TRUE : FALSE;
+}
+
+// Under the foreground lock only a window of an attached thread.
 HWND WINAPI SetActiveWindow(HWND hWnd) {
   if (Call("SetActiveWindow", hWnd)) return nullptr;
   if (!fake::IsLiveTopLevel(hWnd)) return nullptr;
+  if (S().foregroundRules && !fake::Attached(fake::detail::kProgramThread, fake::Live(hWnd)->thread))
+    return nullptr;
   HWND previous = S().active;
   S().active = hWnd;
   return previous;
@@ -451,8 +577,14 @@ HWND WINAPI SetActiveWindow(HWND hWnd) {
 BOOL WINAPI SetForegroundWindow(HWND hWnd) {
   if (Call("SetForegroundWindow", hWnd)) return FALSE;
   if (!fake::IsLiveTopLevel(hWnd)) return FALSE;
-  const fake::Activation activation = fake::Live(hWnd)->activation;
+  Window& window = *fake::Live(hWnd);
+  const fake::Activation activation = window.activation;
   if (activation == fake::Activation::kRefused) return FALSE;
+  if (!fake::MaySetForeground()) {
+    window.flashing = true;
+    return FALSE;
+  }
+  window.flashing = false;
   if (activation == fake::Activation::kObeys) fake::Raise(hWnd);
   S().foreground = hWnd;
   S().active = hWnd;
@@ -466,11 +598,67 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, 
   if (Call("SetWindowPos", hWnd, hWndInsertAfter, x, y, cx, cy, uFlags)) return FALSE;
   if (!fake::IsLiveTopLevel(hWnd)) return FALSE;
   Window& window = *fake::Live(hWnd);
+  if ((uFlags & SWP_ASYNCWINDOWPOS) != 0 && fake::IsHung(window)) {
+    if (hWndInsertAfter == HWND_TOP) window.postedRaise = true;
+    return TRUE;
+  }
+  fake::WaitForThread(window);
   RECT& r = window.rect;
   if (!(uFlags & SWP_NOMOVE)) r = RECT{x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
   if (!(uFlags & SWP_NOSIZE)) r = RECT{r.left, r.top, r.left + cx, r.top + cy};
-  if (hWndInsertAfter == HWND_TOP) fake::Raise(hWnd);
+  if (hWndInsertAfter == HWND_TOP && fake::MaySetForeground()) fake::Raise(hWnd);
   return TRUE;
+}
+
+// Raises the window like SetWindowPos(HWND_TOP), waiting for a hung one.
+BOOL WINAPI BringWindowToTop(HWND hWnd) {
+  if (Call("BringWindowToTop", hWnd)) return FALSE;
+  if (!fake::IsLiveTopLevel(hWnd)) return FALSE;
+  fake::WaitForThread(*fake::Live(hWnd));
+  if (fake::MaySetForeground()) fake::Raise(hWnd);
+  return TRUE;
+}
+
+DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
+  if (Call("GetWindowThreadProcessId", hWnd)) return 0;
+  const Window* window = fake::Live(hWnd);
+  if (window == nullptr) return 0;
+  if (lpdwProcessId != nullptr) *lpdwProcessId = window->process;
+  return window->thread;
+}
+
+// Only the program's own thread, to a thread that has a window; a thread
+// cannot attach to itself, nor detach what is not attached.
+BOOL WINAPI AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL fAttach) {
+  using fake::detail::Fail;
+  if (Call("AttachThreadInput", idAttach, idAttachTo, fAttach)) return FALSE;
+  bool known = false;
+  for (const auto& entry : S().windows) known = known || entry.second.thread == idAttachTo;
+  if (idAttach != fake::detail::kProgramThread || idAttachTo == idAttach || !known) {
+    return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  }
+  if (fAttach) {
+    S().attached.insert({idAttach, idAttachTo});
+    return TRUE;
+  }
+  return S().attached.erase({idAttach, idAttachTo}) != 0 ? TRUE : Fail(ERROR_INVALID_PARAMETER, FALSE);
+}
+
+// The program's input is the last input event; the ALT key lifts the lock.
+UINT WINAPI SendInput(UINT cInputs, LPINPUT pInputs, int cbSize) {
+  using fake::detail::Fail;
+  if (Call("SendInput", cInputs, cbSize)) return 0;
+  if (pInputs == nullptr || cbSize != static_cast<int>(sizeof(INPUT))) {
+    return Fail(ERROR_INVALID_PARAMETER, UINT{0});
+  }
+  for (UINT i = 0; i < cInputs; ++i) {
+    if (pInputs[i].type == INPUT_KEYBOARD && pInputs[i].ki.wVk == VK_MENU) {
+      S().lock.lockedByForeground = false;
+    }
+  }
+  S().lastInputAt = S().clock;
+  S().lastInputOurs = cInputs > 0;
+  return cInputs;
 }
 
 // Non-zero while the window has a part left to paint; the rectangle is not
@@ -479,7 +667,7 @@ BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
   if (Call("GetUpdateRect", hWnd, lpRect != nullptr ? 1 : 0, bErase)) return FALSE;
   Window* window = fake::Live(hWnd);
   if (window == nullptr || !window->paintPending) return FALSE;
-  if (window->hung || fake::Before(S().clock, window->paintedAt)) return TRUE;
+  if (fake::IsHung(*window) || fake::Before(S().clock, window->paintedAt)) return TRUE;
   window->paintPending = false;
   return FALSE;
 }
@@ -494,4 +682,42 @@ int WINAPI GetSystemMetrics(int nIndex) {
     case SM_CYVIRTUALSCREEN: return state.height;
     default: return 0;
   }
+}
+
+// ---- dwmapi ----------------------------------------------------------------
+
+namespace {
+
+HRESULT FrameBounds(const Window& window, PVOID pvAttribute, DWORD cbAttribute) {
+  if (cbAttribute != sizeof(RECT)) return E_INVALIDARG;
+  RECT frame = fake::ReportedRect(window);
+  frame.left += window.frameInset.left;
+  frame.top += window.frameInset.top;
+  frame.right -= window.frameInset.right;
+  frame.bottom -= window.frameInset.bottom;
+  memcpy(pvAttribute, &frame, sizeof frame);
+  return S_OK;
+}
+
+HRESULT Cloak(const Window& window, PVOID pvAttribute, DWORD cbAttribute) {
+  if (cbAttribute != sizeof(DWORD)) return E_INVALIDARG;
+  const DWORD cloaked = window.cloaked ? DWM_CLOAKED_SHELL : 0;
+  memcpy(pvAttribute, &cloaked, sizeof cloaked);
+  return S_OK;
+}
+
+}  // namespace
+
+// Only the two attributes pixnab asks for; the program reaches it through
+// GetProcAddress, so Dwm::kMissing never gets here. Wine 8 answers
+// E_NOTIMPL to every request.
+HRESULT WINAPI DwmGetWindowAttribute(HWND hwnd, DWORD dwAttribute, PVOID pvAttribute,
+                                     DWORD cbAttribute) {
+  if (Call("DwmGetWindowAttribute", hwnd, dwAttribute, cbAttribute)) return E_FAIL;
+  if (S().dwm == fake::Dwm::kWine) return E_NOTIMPL;
+  const Window* window = fake::WindowModel(hwnd);
+  if (window == nullptr || pvAttribute == nullptr) return E_INVALIDARG;
+  if (dwAttribute == DWMWA_EXTENDED_FRAME_BOUNDS) return FrameBounds(*window, pvAttribute, cbAttribute);
+  if (dwAttribute == DWMWA_CLOAKED) return Cloak(*window, pvAttribute, cbAttribute);
+  return E_INVALIDARG;
 }

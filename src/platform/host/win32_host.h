@@ -33,6 +33,9 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef void* HANDLE;
 typedef void* HGDIOBJ;
+typedef void* PVOID;
+typedef LONG HRESULT;
+typedef uintptr_t ULONG_PTR;
 typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD CtrlType);
 typedef uint32_t ULONG;
 typedef unsigned char* PUCHAR;
@@ -47,6 +50,9 @@ typedef HWND__* HWND;
 typedef HDC__* HDC;
 typedef HBITMAP__* HBITMAP;
 typedef HPALETTE__* HPALETTE;
+struct HINSTANCE__;
+typedef HINSTANCE__* HMODULE;
+typedef intptr_t(WINAPI* FARPROC)();
 
 struct _devicemodeA;
 typedef _devicemodeA DEVMODEA;
@@ -118,6 +124,39 @@ struct BY_HANDLE_FILE_INFORMATION {
   DWORD nFileIndexLow;
 };
 typedef BY_HANDLE_FILE_INFORMATION* LPBY_HANDLE_FILE_INFORMATION;
+// SendInput's records, in the Windows layout (40 bytes on 64-bit Windows).
+struct MOUSEINPUT {
+  LONG dx;
+  LONG dy;
+  DWORD mouseData;
+  DWORD dwFlags;
+  DWORD time;
+  ULONG_PTR dwExtraInfo;
+};
+
+struct KEYBDINPUT {
+  WORD wVk;
+  WORD wScan;
+  DWORD dwFlags;
+  DWORD time;
+  ULONG_PTR dwExtraInfo;
+};
+
+struct HARDWAREINPUT {
+  DWORD uMsg;
+  WORD wParamL;
+  WORD wParamH;
+};
+
+struct INPUT {
+  DWORD type;
+  union {
+    MOUSEINPUT mi;
+    KEYBDINPUT ki;
+    HARDWAREINPUT hi;
+  };
+};
+typedef INPUT* LPINPUT;
 
 #pragma pack(push, 2)
 struct BITMAPFILEHEADER {
@@ -134,6 +173,7 @@ static_assert(sizeof(BITMAPFILEHEADER) == 14, "BITMAPFILEHEADER is 14 bytes");
 static_assert(sizeof(RGBQUAD) == 4, "RGBQUAD is 4 bytes");
 static_assert(sizeof(BY_HANDLE_FILE_INFORMATION) == 52, "BY_HANDLE_FILE_INFORMATION is 52 bytes");
 static_assert(sizeof(BITMAP) == 16 + 2 * sizeof(void*), "BITMAP has the Windows layout");
+static_assert(sizeof(INPUT) == 8 + 4 * sizeof(void*), "INPUT has the Windows layout");
 
 #include "../win32_api.h"
 

@@ -104,12 +104,13 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
   return before;
 }
 
+// CAPTUREBLT changes nothing: the compositor's copy holds what it shows.
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1,
                    DWORD rop) {
   Dc* target = FindDc(hdc);
   Dc* source = FindDc(hdcSrc);
   if (target == nullptr || source == nullptr || !source->screen || target->selected == nullptr ||
-      rop != SRCCOPY) {
+      (rop & ~CAPTUREBLT) != SRCCOPY) {
     return FALSE;
   }
   Bitmap& bitmap = *target->selected;

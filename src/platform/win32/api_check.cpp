@@ -23,3 +23,4 @@ PIXNAB_WIN32_CONSTANTS(PIXNAB_CHECK_CONSTANT)
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER is 40 bytes");
 static_assert(sizeof(BITMAPFILEHEADER) == 14, "BITMAPFILEHEADER is 14 bytes");
 static_assert(sizeof(BY_HANDLE_FILE_INFORMATION) == 52, "BY_HANDLE_FILE_INFORMATION is 52 bytes");
+static_assert(sizeof(INPUT) == 8 + 4 * sizeof(void*), "INPUT has the layout the host declares");

@@ -258,12 +258,13 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
   return previous;
 }
 
+// CAPTUREBLT changes nothing: what the server shows is what GetImage reads.
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1,
                    DWORD rop) {
   Dc* target = FindDc(hdc);
   Dc* source = FindDc(hdcSrc);
-  if (rop != SRCCOPY || target == nullptr || source == nullptr || !target->memory ||
-      target->selected == nullptr || source->memory || !x11::Alive()) {
+  if ((rop & ~CAPTUREBLT) != SRCCOPY || target == nullptr || source == nullptr ||
+      !target->memory || target->selected == nullptr || source->memory || !x11::Alive()) {
     return FALSE;
   }
   if (!x11::ClipToCoordinates(x, y, cx, cy, x1, y1)) return TRUE;
