@@ -248,6 +248,34 @@ TEST(List, AHungWindowHoldsTheListUpAndHasItsRow) {
   EXPECT_EQ(bmp.Pixel(40, 30), 0x009900u);
 }
 
+// A window that does not respond, under another: ShowWindow and
+// SetWindowPos on it would wait until its thread pumps again (554 s seen),
+// so pixnab brings it up with the calls that don't wait, captures it within
+// its usual bounds and says so on standard error. The system calls a window
+// hung once it has not looked at its messages for 5 s.
+TEST(Hung, AHungTargetIsCapturedWithoutWaitingForItAndSaidSo) {
+  TestWindows hung, cover;
+  ASSERT_TRUE(hung.Start({WindowLayout("E2E Frozen", {20, 400, 80, 60}, 0x990000, ";hung")}))
+      << hung.error();
+  ASSERT_TRUE(cover.Start({WindowLayout("E2E Over Frozen", {0, 380, 160, 120}, 0x009900)}))
+      << cover.error();
+  HWND frozen = reinterpret_cast<HWND>(static_cast<intptr_t>(hung.Id(0)));
+  for (double end = Now() + 20; !IsHungAppWindow(frozen) && Now() < end;) Pause(50);
+  ASSERT_TRUE(IsHungAppWindow(frozen));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{Id(hung.Id(0))}, std::vector<std::string>{"-m", Id(hung.Id(0))}}) {
+    SCOPED_TRACE(Joined(args));
+    remove((WorkDir() + "/screen.bmp").c_str());
+    RunResult run = Pixnab(args);
+    EXPECT_LT(run.seconds, 10.0);
+    EXPECT_NE(run.errors.find("' is not responding; the picture shows what covers it"),
+              std::string::npos)
+        << run.errors;
+    BmpFile bmp;
+    ASSERT_TRUE(bmp.Load(WorkDir() + "/screen.bmp")) << bmp.error;
+  }
+}
+
 // --- Captures -------------------------------------------------------------------
 
 // Counts the pixels of part that differ from whole at (x + dx, y + dy).
