@@ -309,8 +309,13 @@ TEST_F(WaylandTest, XWaylandWindowFromItsOwnPixelsAndNoBlackDesktop) {
 // A compositor with no capture and no window channel (weston): one line
 // each, and no picture.
 TEST_F(WaylandTest, WestonSaysWhatItDoesNotOffer) {
-  std::string runtime = dir_ + "/run";
-  mkdir(runtime.c_str(), 0700);
+  // Weston's socket path must fit sockaddr_un's 108 bytes, wherever the build folder is.
+  struct Runtime {
+    std::string path = support::MakeTempFolder("pixnab-weston-");
+    ~Runtime() { support::RemoveTree(path); }
+  } runtimeFolder;
+  ASSERT_FALSE(runtimeFolder.path.empty());
+  const std::string& runtime = runtimeFolder.path;
   Background weston;
   ASSERT_TRUE(weston.Start({"weston", "--backend=headless-backend.so", "--socket=pixnab-weston",
                             "--idle-time=0", "--log=" + dir_ + "/weston.log"},
