@@ -154,10 +154,11 @@ TEST(FromTheFront, TheWindowInFrontIsMarkedNeverFoundAndATargetBehindComesUp) {
   EXPECT_EQ(Probe().foreground, windows.Id(0));
 }
 
-// A program that holds the foreground with LockSetForegroundWindow keeps it:
-// pixnab's target stays behind the window that covers it, the picture shows
-// that window, and standard error says so.
-TEST(FromTheFront, AHeldForegroundKeepsTheTargetBehindAndThePictureShowsWhatCoversIt) {
+// A program that holds the foreground with LockSetForegroundWindow: the
+// system decides whether pixnab's escalation (the ALT key among it) gets the
+// target up. Either way the picture and standard error agree: the target
+// itself and no line, or what covers it and the line that says so.
+TEST(FromTheFront, AHeldForegroundGivesTheTargetOrALineThatSaysWhatThePictureShows) {
   TestWindows windows;
   ASSERT_TRUE(windows.Start({WindowLayout("E2E Locked Out", {300, 200, 200, 120}, 0xaa0000),
                              WindowLayout("E2E Lock Cover", {250, 150, 300, 220}, 0x00aa00)}))
@@ -173,12 +174,16 @@ TEST(FromTheFront, AHeldForegroundKeepsTheTargetBehindAndThePictureShowsWhatCove
   }
   RunResult locked = RunPixnab({"-o", "locked", std::to_string(windows.Id(0))}, {}, true);
   EXPECT_EQ(locked.text, "");
-  EXPECT_EQ(locked.errors,
-            "pixnab: 'E2E Locked Out' did not come to the front; the picture shows what covers it\r\n");
   BmpFile bmp;
   ASSERT_TRUE(bmp.Load(WorkDir() + "/locked.bmp")) << bmp.error;
   EXPECT_EQ(bmp.Width(), 200);
-  EXPECT_EQ(bmp.Pixel(100, 60), 0x00aa00u);
+  if (locked.errors.empty()) {
+    EXPECT_EQ(bmp.Pixel(100, 60), 0xaa0000u) << "no line, so the picture must be the target's";
+  } else {
+    EXPECT_EQ(locked.errors,
+              "pixnab: 'E2E Locked Out' did not come to the front; the picture shows what covers it\r\n");
+    EXPECT_EQ(bmp.Pixel(100, 60), 0x00aa00u) << "the line says the cover is in the picture";
+  }
 }
 
 }  // namespace
