@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef PIXNAB_HAVE_WLR_SCREENCOPY
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
+#endif
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace wayland {
@@ -77,9 +79,11 @@ void Global(void*, wl_registry* registry, uint32_t name, const char* interface,
   } else if (strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
     c.xdgOutputs = static_cast<zxdg_output_manager_v1*>(wl_registry_bind(
         registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
+#ifdef PIXNAB_HAVE_WLR_SCREENCOPY
   } else if (strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
     c.screencopy = static_cast<zwlr_screencopy_manager_v1*>(wl_registry_bind(
         registry, name, &zwlr_screencopy_manager_v1_interface, std::min(version, 2u)));
+#endif
   }
 }
 

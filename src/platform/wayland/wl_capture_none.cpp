@@ -1,0 +1,11 @@
+// A build without the wlr-screencopy XML: no compositor's screen can be read,
+// and the capture says so as it does for a compositor that offers none.
+#include "wl_capture.h"
+
+namespace wayland {
+
+bool CopyDesktopArea(int, int, int, int, uint8_t*, size_t) { return false; }
+
+bool CanCapture() { return false; }
+
+}  // namespace wayland
