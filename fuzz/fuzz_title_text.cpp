@@ -1,9 +1,11 @@
 // libFuzzer over the title texts of WM_NAME: the first byte picks the type
 // (odd: COMPOUND_TEXT, read by Xlib on an Xvfb this process starts; even:
 // STRING), the rest is the property's bytes. Whatever they are, the title
-// comes out as well-formed UTF-8.
+// comes out as well-formed UTF-8, and as the list prints it, one line with
+// no control character.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <cstdint>
 #include <string>
@@ -20,6 +22,16 @@ bool IsWellFormed(const std::string& text) {
   std::string out(text.size() * 3 + 1, '\0');
   RepairUtf8(text.c_str(), &out[0], out.size());
   return out.c_str() == text;
+}
+
+// The program holds a title as a C string: it ends at a NUL.
+bool PrintsAsOneLine(std::string text) {
+  text.resize(strlen(text.c_str()));
+  ShowControlsAsQuestionMarks(&text[0]);
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  return IsWellFormed(text);
 }
 
 }  // namespace
@@ -39,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string title = (data[0] & 1) != 0 ? x11::CompoundTextToUtf8(bytes) : x11::StringToUtf8(bytes);
   if (!IsWellFormed(title)) {
     fprintf(stderr, "==== pixnab: title text is not well-formed UTF-8\n");
+    abort();
+  }
+  if (!PrintsAsOneLine(title)) {
+    fprintf(stderr, "==== pixnab: a printed title keeps a control character\n");
     abort();
   }
   return 0;
