@@ -82,9 +82,12 @@ bool IsPainted(HWND window, DWORD timeoutMs) {
 // window manager that gave it the input but left it below the others. A
 // hung window gets neither the ways past the lock nor a wait for its paint,
 // which it would never do. The poll count bounds the wait too, in case the
-// clock stands still. False when the bound ran out first.
-bool WaitUntilInFront(HWND window, RECT last, bool hung) {
-  const DWORD start = GetTickCount();
+// clock stands still. False when the bound ran out first. The bound
+// includes `spentMs`, what the window manager took to carry out the
+// requests that brought the window up (natively the backend waits for it):
+// one bound for both. The first poll is always made.
+bool WaitUntilInFront(HWND window, RECT last, bool hung, DWORD spentMs) {
+  const DWORD start = GetTickCount() - (spentMs < kInFrontBoundMs ? spentMs : kInFrontBoundMs);
   DWORD settledFrom = 0;  // ms after start
   bool raised = false;
   int step = hung ? kForegroundSteps : 0;
@@ -92,7 +95,7 @@ bool WaitUntilInFront(HWND window, RECT last, bool hung) {
   for (DWORD poll = 0; poll <= kInFrontBoundMs / kPollMs + kForegroundSteps; ++poll) {
     DWORD elapsed = GetTickCount() - start;
     RECT now;
-    if (elapsed >= kInFrontBoundMs) return false;
+    if (poll > 0 && elapsed >= kInFrontBoundMs) return false;
     // A window gone away is for the rectangle's read to tell.
     if (!GetWindowRect(window, &now)) return true;
     if (!SameRect(now, last)) {
@@ -102,8 +105,9 @@ bool WaitUntilInFront(HWND window, RECT last, bool hung) {
     bool inFront = IsInFront(window, now);
     // What the window did about the round trip may have changed the front.
     // A hung window is not waited for: it would never paint.
+    DWORD left = elapsed < kInFrontBoundMs ? kInFrontBoundMs - elapsed : kPollMs;
     if (inFront && elapsed >= settledFrom &&
-        (hung || (IsPainted(window, kInFrontBoundMs - elapsed) && IsInFront(window, now)))) {
+        (hung || (IsPainted(window, left) && IsInFront(window, now)))) {
       return true;
     }
     if (step < kForegroundSteps && GetForegroundWindow() != window) {
@@ -271,16 +275,16 @@ ActivationResult ActivateWindow(HWND window, bool maximize) {
   // made on a window that does not respond.
   bool hung = IsHungAppWindow(window) != FALSE;
   bool minimized = IsMinimized(window);
+  DWORD began = GetTickCount();
   if (minimized) ShowTarget(window, SW_SHOWNORMAL, hung);
   if (!hung) SetActiveWindow(window);
   SetForegroundWindow(window);
-  if (maximize) {
-    ShowTarget(window, SW_SHOWMAXIMIZED, hung);
-    PauseFor(kPauseAfterMaximize);
-  }
+  if (maximize) ShowTarget(window, SW_SHOWMAXIMIZED, hung);
+  DWORD spent = GetTickCount() - began;
+  if (maximize) PauseFor(kPauseAfterMaximize);
   if (minimized) PauseFor(kPauseAfterRestore);
   PauseFor(kClosingPause);
-  bool inFront = WaitUntilInFront(window, before, hung);
+  bool inFront = WaitUntilInFront(window, before, hung, spent);
   // Gone away: the rectangle's read says so.
   RECT now;
   if (!GetWindowRect(window, &now)) return ActivationResult::kInFront;

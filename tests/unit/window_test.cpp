@@ -1,5 +1,6 @@
 // Window services: the walk, the title test, the foreground window's
 // exclusion, activation with its pauses, the geometry report and the list.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -398,6 +399,23 @@ TEST_F(WindowTest, TheWaitEndsAtItsBoundAlsoWhenTheClockWrapsOrFails) {
   fake::FailCall("GetTickCount");
   ActivateWindow(editor, false);
   ExpectPausesThenWait({20}, 1000);
+}
+
+// The time the window manager takes over the requests counts against the
+// same bound: a window it refuses after 800 ms is waited for only the rest.
+TEST_F(WindowTest, TheWindowManagersTimeCountsAgainstTheSameBound) {
+  for (DWORD takes : {0u, 800u, 1500u}) {
+    SCOPED_TRACE(takes);
+    BuildScene();
+    fake::WindowBuilder(editor).Activates(fake::Activation::kRefused);
+    fake::OnCall("SetForegroundWindow", [takes](int) { fake::SetClock(fake::Clock() + takes); });
+    const uint32_t start = fake::Clock();
+    EXPECT_EQ(ActivateWindow(editor, false), ActivationResult::kNotInFront);
+    fake::OnCall("SetForegroundWindow", nullptr);
+    uint32_t took = fake::Clock() - start;
+    EXPECT_GE(took, 20u + std::max<DWORD>(takes, 1000u));
+    EXPECT_LT(took, 20u + std::max<DWORD>(takes, 1000u) + kWaitSlackMs);
+  }
 }
 
 // The null handle and the desktop window change no window: bringing the
