@@ -408,7 +408,10 @@ TEST_F(WindowTest, TheWindowManagersTimeCountsAgainstTheSameBound) {
     SCOPED_TRACE(takes);
     BuildScene();
     fake::WindowBuilder(editor).Activates(fake::Activation::kRefused);
-    fake::OnCall("SetForegroundWindow", [takes](int) { fake::SetClock(fake::Clock() + takes); });
+    // Only the first request: the ways past the lock ask again.
+    fake::OnCall("SetForegroundWindow", [takes](int call) {
+      if (call == 1) fake::SetClock(fake::Clock() + takes);
+    });
     const uint32_t start = fake::Clock();
     EXPECT_EQ(ActivateWindow(editor, false), ActivationResult::kNotInFront);
     fake::OnCall("SetForegroundWindow", nullptr);
