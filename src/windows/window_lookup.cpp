@@ -66,10 +66,23 @@ bool IsInFront(HWND window, const RECT& rect) {
   return above == window;
 }
 
+// A window's update region leaves out its child windows' own: Notepad's
+// text is a child window that may still have to paint when its frame is
+// done.
+bool HasPartToPaint(HWND window) {
+  if (GetUpdateRect(window, nullptr, FALSE)) return true;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (HasPartToPaint(child)) return true;
+  }
+  return false;
+}
+
 // Nothing left to paint, and a round trip through the window's message
-// queue: what it had to do about being brought up is done.
+// queue: what it had to do about being brought up is done. The round trip
+// alone is not enough: a sent message comes before a paint.
 bool IsPainted(HWND window, DWORD timeoutMs) {
-  if (GetUpdateRect(window, nullptr, FALSE)) return false;
+  if (HasPartToPaint(window)) return false;
   DWORD_PTR result = 0;
   return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &result) != 0;
 }

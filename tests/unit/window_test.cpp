@@ -338,6 +338,9 @@ TEST_F(WindowTest, ActivationWaitsUntilTheWindowIsInFrontAndPainted) {
       {"refused the input", [](fake::WindowBuilder w) { w.Activates(fake::Activation::kRefused); },
        false, 1000, true, false},
       {"paints late", [](fake::WindowBuilder w) { w.PaintsAfter(120); }, false, 100, false, true},
+      {"its child window paints late",
+       [](fake::WindowBuilder w) { fake::WindowBuilder(GetWindow(w, GW_CHILD)).PaintsAfter(120); },
+       false, 100, false, true},
       {"never paints", [](fake::WindowBuilder w) { w.PaintsAfter(60000); }, false, 1000, false,
        true},
   };

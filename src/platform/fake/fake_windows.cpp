@@ -113,10 +113,14 @@ void StartSettling(Window& window, const RECT& from) {
   window.moving = true;
 }
 
-// The window has come up and has something to paint.
+// The window has come up and has something to paint, and so have its child
+// windows, each with an update region of its own.
 void NeedsPaint(Window& window) {
   window.paintedAt = S().clock + window.paintDelayMs;
   window.paintPending = window.paintDelayMs != 0 || IsHung(window);
+  for (HWND child : S().children[Id(window.handle)]) {
+    if (Window* w = Live(child)) NeedsPaint(*w);
+  }
 }
 
 void Restore(Window& window) {
