@@ -30,13 +30,15 @@ function(pixnab_jpeg_cross_build)
                -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
                -DCMAKE_ASM_NASM_COMPILER=nasm -DENABLE_SHARED=OFF -DENABLE_STATIC=ON
                -DWITH_TURBOJPEG=ON -DREQUIRE_SIMD=ON
-    # Only the TurboJPEG archive and its header: no libjpeg archive, no tools.
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target turbojpeg-static
+    # The TurboJPEG archive and its header, and cjpeg.exe, the end-to-end
+    # tests' JPEG oracle; none of the other tools.
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target turbojpeg-static cjpeg-static
     INSTALL_COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/libturbojpeg.a ${install}/lib/
             COMMAND ${CMAKE_COMMAND} -E copy <SOURCE_DIR>/turbojpeg.h ${install}/include/
+            COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/cjpeg-static.exe ${install}/bin/cjpeg.exe
     BUILD_BYPRODUCTS ${library})
   # The imported target names the include folder before the build made it.
-  file(MAKE_DIRECTORY ${install}/include ${install}/lib)
+  file(MAKE_DIRECTORY ${install}/include ${install}/lib ${install}/bin)
   add_library(pixnab_jpeg STATIC IMPORTED GLOBAL)
   set_target_properties(pixnab_jpeg PROPERTIES
     IMPORTED_LOCATION ${library}
