@@ -70,4 +70,16 @@ int FillDibRows(const BITMAPINFOHEADER& header, UINT start, UINT cLines, void* b
   return static_cast<int>(lines);
 }
 
+// The GetDIBits requests the native backends answer: a live DC and bitmap,
+// a buffer, and BI_RGB lines of 24 or 32 bits (8 from a bitmap of palette
+// indices, as they are), top-down or bottom-up.
+inline bool IsDibRequest(bool liveObjects, LPVOID bits, const BITMAPINFO* info, UINT usage,
+                         bool indexedBitmap) {
+  if (!liveObjects || bits == nullptr || info == nullptr || usage != DIB_RGB_COLORS) return false;
+  const BITMAPINFOHEADER& header = info->bmiHeader;
+  bool depth = header.biBitCount == 24 || header.biBitCount == 32 ||
+               (header.biBitCount == 8 && indexedBitmap);
+  return depth && header.biCompression == BI_RGB && header.biWidth > 0 && header.biHeight != 0;
+}
+
 }  // namespace native

@@ -4,9 +4,9 @@
 // live ones before use.
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 #include "../native/backend.h"
+#include "../native/gdi_handles.h"
 #include "../native/native_rules.h"
 #include "wl_capture.h"
 #include "wl_client.h"
@@ -27,32 +27,19 @@ struct Dc {
   Bitmap* selected = nullptr;
 };
 
-std::set<const void*> g_dcs;
-std::set<const void*> g_bitmaps;
+native::LiveHandles<Dc> g_dcs;
+native::LiveHandles<Bitmap> g_bitmaps;
 // What a fresh memory context holds before a bitmap is selected into it,
 // as Windows' 1x1 stock bitmap: SelectObject hands it back.
 Bitmap g_stockBitmap;
 
-Dc* FindDc(HDC dc) { return g_dcs.count(dc) ? reinterpret_cast<Dc*>(dc) : nullptr; }
-Bitmap* FindBitmap(const void* object) {
-  return g_bitmaps.count(object) ? const_cast<Bitmap*>(static_cast<const Bitmap*>(object))
-                                 : nullptr;
-}
+Dc* FindDc(HDC dc) { return g_dcs.Find(dc); }
+Bitmap* FindBitmap(const void* object) { return g_bitmaps.Find(object); }
 
-HDC NewDc(bool screen) {
-  Dc* dc = new Dc{screen, nullptr};
-  g_dcs.insert(dc);
-  return reinterpret_cast<HDC>(dc);
-}
+HDC NewDc(bool screen) { return g_dcs.Add<HDC>(new Dc{screen, nullptr}); }
 
-// Clips a copy of cx x cy pixels to (x, y) of the target bitmap; false when
-// nothing is left.
 bool ClipToBitmap(const Bitmap& bitmap, int& x, int& y, int& cx, int& cy, int& x1, int& y1) {
-  if (x < 0) { cx += x; x1 -= x; x = 0; }
-  if (y < 0) { cy += y; y1 -= y; y = 0; }
-  if (cx > bitmap.width - x) cx = bitmap.width - x;
-  if (cy > bitmap.height - y) cy = bitmap.height - y;
-  return cx > 0 && cy > 0;
+  return native::ClipToBitmap(bitmap.width, bitmap.height, x, y, cx, cy, x1, y1);
 }
 
 void ConvertRow(const uint8_t* in, uint8_t* out, int width, int bytes) {
@@ -75,8 +62,7 @@ int WINAPI ReleaseDC(HWND /*hWnd*/, HDC hDC) { return wayland::DeleteDC(hDC); }
 
 HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR /*pwszDevice*/, LPCSTR /*pszPort*/,
                      const DEVMODEA* /*pdm*/) {
-  if (pwszDriver == nullptr || strcmp(pwszDriver, "DISPLAY") != 0) return nullptr;
-  return NewDc(true);
+  return native::IsDisplayDriver(pwszDriver) ? NewDc(true) : nullptr;
 }
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
@@ -90,18 +76,14 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
   }
   void* pixels = calloc(static_cast<size_t>(cx) * static_cast<size_t>(cy), 4);
   if (pixels == nullptr) return nullptr;
-  Bitmap* bitmap = new Bitmap{cx, cy, static_cast<uint8_t*>(pixels)};
-  g_bitmaps.insert(bitmap);
-  return reinterpret_cast<HBITMAP>(bitmap);
+  return g_bitmaps.Add<HBITMAP>(new Bitmap{cx, cy, static_cast<uint8_t*>(pixels)});
 }
 
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
   Dc* dc = FindDc(hdc);
   Bitmap* bitmap = FindBitmap(h);
   if (dc == nullptr || bitmap == nullptr || dc->screen) return nullptr;
-  Bitmap* before = dc->selected != nullptr ? dc->selected : &g_stockBitmap;
-  dc->selected = bitmap;
-  return before;
+  return native::SwapSelected(dc->selected, bitmap, g_stockBitmap);
 }
 
 // CAPTUREBLT changes nothing: the compositor's copy holds what it shows.
@@ -136,13 +118,7 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   return TRUE;
 }
 
-BOOL WINAPI DeleteDC(HDC hdc) {
-  Dc* dc = FindDc(hdc);
-  if (dc == nullptr) return FALSE;
-  g_dcs.erase(dc);
-  delete dc;
-  return TRUE;
-}
+BOOL WINAPI DeleteDC(HDC hdc) { return g_dcs.Delete(hdc) ? TRUE : FALSE; }
 
 int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
   Bitmap* bitmap = FindBitmap(h);
@@ -153,15 +129,11 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
 int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits,
                      LPBITMAPINFO lpbmi, UINT usage) {
   Bitmap* bitmap = FindBitmap(hbm);
-  if (FindDc(hdc) == nullptr || bitmap == nullptr || lpbmi == nullptr || lpvBits == nullptr ||
-      usage != DIB_RGB_COLORS) {
+  if (!native::IsDibRequest(FindDc(hdc) != nullptr && bitmap != nullptr, lpvBits, lpbmi, usage,
+                            false)) {
     return 0;
   }
   const BITMAPINFOHEADER& header = lpbmi->bmiHeader;
-  if ((header.biBitCount != 24 && header.biBitCount != 32) || header.biCompression != BI_RGB ||
-      header.biWidth <= 0 || header.biHeight == 0) {
-    return 0;
-  }
   int bytes = header.biBitCount / 8;
   return native::FillDibRows(header, start, cLines, lpvBits, bitmap->width, bitmap->height,
                              [&](int64_t row, uint8_t* target, int width) {
@@ -173,10 +145,8 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
 BOOL WINAPI DeleteObject(HGDIOBJ ho) {
   Bitmap* bitmap = FindBitmap(ho);
   if (bitmap == nullptr) return FALSE;
-  for (const void* handle : g_dcs) {
-    if (static_cast<const Dc*>(handle)->selected == bitmap) return FALSE;
-  }
-  g_bitmaps.erase(bitmap);
+  if (g_dcs.Any([&](const Dc& dc) { return dc.selected == bitmap; })) return FALSE;
+  g_bitmaps.Forget(bitmap);
   free(bitmap->pixels);
   delete bitmap;
   return TRUE;

@@ -6,8 +6,8 @@
 // a BMP (x11_pixels).
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
+#include "../native/gdi_handles.h"
 #include "../native/native_rules.h"
 #include "x11_display.h"
 #include "x11_pixels.h"
@@ -36,13 +36,11 @@ struct Dc {
 
 // The 1x1 monochrome bitmap a fresh memory DC holds, as on Windows.
 Bitmap g_stockBitmap;
-std::set<const void*> g_dcs;
-std::set<const void*> g_bitmaps;
+native::LiveHandles<Dc> g_dcs;
+native::LiveHandles<Bitmap> g_bitmaps;
 
-Dc* FindDc(HDC dc) { return g_dcs.count(dc) ? reinterpret_cast<Dc*>(dc) : nullptr; }
-Bitmap* FindBitmap(const void* object) {
-  return g_bitmaps.count(object) ? static_cast<Bitmap*>(const_cast<void*>(object)) : nullptr;
-}
+Dc* FindDc(HDC dc) { return g_dcs.Find(dc); }
+Bitmap* FindBitmap(const void* object) { return g_bitmaps.Find(object); }
 
 // The screen's colour map as it is now; entries it lacks stay black.
 bool ReadPalette(xcb_screen_t* screen, uint32_t entries, PixelFormat& format) {
@@ -167,14 +165,8 @@ bool GetScreen(Bitmap& bitmap, int x, int y, int cx, int cy, int x1, int y1) {
   return ok;
 }
 
-// Clips a copy of cx x cy pixels at (x, y) in the bitmap, moving the source
-// corner (x1, y1) along.
 bool ClipToBitmap(const Bitmap& bitmap, int& x, int& y, int& cx, int& cy, int& x1, int& y1) {
-  if (x < 0) cx += x, x1 -= x, x = 0;
-  if (y < 0) cy += y, y1 -= y, y = 0;
-  if (cx > bitmap.width - x) cx = bitmap.width - x;
-  if (cy > bitmap.height - y) cy = bitmap.height - y;
-  return cx > 0 && cy > 0;
+  return native::ClipToBitmap(bitmap.width, bitmap.height, x, y, cx, cy, x1, y1);
 }
 
 }  // namespace
@@ -184,31 +176,25 @@ namespace x11 {
 
 HDC WINAPI GetDC(HWND /*hWnd*/) {
   if (!x11::Alive()) return nullptr;
-  Dc* dc = new Dc;
-  g_dcs.insert(dc);
-  return reinterpret_cast<HDC>(dc);
+  return g_dcs.Add<HDC>(new Dc);
 }
 
 int WINAPI ReleaseDC(HWND /*hWnd*/, HDC hDC) {
   Dc* dc = FindDc(hDC);
   if (dc == nullptr || dc->memory) return 0;
-  g_dcs.erase(dc);
-  delete dc;
-  return 1;
+  return g_dcs.Delete(dc) ? 1 : 0;
 }
 
 HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR /*pwszDevice*/, LPCSTR /*pszPort*/,
                      const DEVMODEA* /*pdm*/) {
-  if (pwszDriver == nullptr || strcasecmp(pwszDriver, "DISPLAY") != 0) return nullptr;
-  return GetDC(nullptr);
+  return native::IsDisplayDriver(pwszDriver) ? GetDC(nullptr) : nullptr;
 }
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
   if (hdc != nullptr && FindDc(hdc) == nullptr) return nullptr;
   Dc* dc = new Dc;
   dc->memory = true;
-  g_dcs.insert(dc);
-  return reinterpret_cast<HDC>(dc);
+  return g_dcs.Add<HDC>(dc);
 }
 
 HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
@@ -244,18 +230,14 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
       return nullptr;
     }
   }
-  g_bitmaps.insert(bitmap);
-  return reinterpret_cast<HBITMAP>(bitmap);
+  return g_bitmaps.Add<HBITMAP>(bitmap);
 }
 
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
   Dc* dc = FindDc(hdc);
   Bitmap* bitmap = FindBitmap(h);
   if (dc == nullptr || !dc->memory || bitmap == nullptr) return nullptr;
-  HGDIOBJ previous = dc->selected != nullptr ? static_cast<HGDIOBJ>(dc->selected)
-                                             : static_cast<HGDIOBJ>(&g_stockBitmap);
-  dc->selected = bitmap;
-  return previous;
+  return native::SwapSelected(dc->selected, bitmap, g_stockBitmap);
 }
 
 // CAPTUREBLT changes nothing: what the server shows is what GetImage reads.
@@ -289,11 +271,7 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
-  Dc* dc = FindDc(hdc);
-  if (dc == nullptr) return FALSE;
-  g_dcs.erase(dc);
-  delete dc;
-  return TRUE;
+  return g_dcs.Delete(hdc) ? TRUE : FALSE;
 }
 
 int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
@@ -310,18 +288,13 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
 int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits,
                      LPBITMAPINFO lpbmi, UINT usage) {
   Bitmap* bitmap = FindBitmap(hbm);
-  if (FindDc(hdc) == nullptr || bitmap == nullptr || lpbmi == nullptr || lpvBits == nullptr ||
-      usage != DIB_RGB_COLORS) {
+  if (!native::IsDibRequest(FindDc(hdc) != nullptr && bitmap != nullptr, lpvBits, lpbmi, usage,
+                            bitmap != nullptr && bitmap->format.indexed)) {
     return 0;
   }
   const BITMAPINFOHEADER& header = lpbmi->bmiHeader;
   int targetBytes = header.biBitCount / 8;
-  // 8 bits only from a bitmap of palette indices, as they are.
-  bool indices = header.biBitCount == 8 && bitmap->format.indexed;
-  if ((header.biBitCount != 24 && header.biBitCount != 32 && !indices) ||
-      header.biCompression != BI_RGB || header.biWidth <= 0 || header.biHeight == 0) {
-    return 0;
-  }
+  bool indices = header.biBitCount == 8;
   if (indices) {
     // The table follows the header: 256 entries, though the type names one.
     uint8_t* table = reinterpret_cast<uint8_t*>(lpbmi) + sizeof(BITMAPINFOHEADER);
@@ -343,11 +316,9 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
 BOOL WINAPI DeleteObject(HGDIOBJ ho) {
   Bitmap* bitmap = FindBitmap(ho);
   if (bitmap == nullptr) return FALSE;
-  for (const void* handle : g_dcs) {
-    const Dc* dc = static_cast<const Dc*>(handle);
-    if (dc->selected == bitmap) return FALSE;  // still selected somewhere
-  }
-  g_bitmaps.erase(bitmap);
+  // Still selected somewhere.
+  if (g_dcs.Any([&](const Dc& dc) { return dc.selected == bitmap; })) return FALSE;
+  g_bitmaps.Forget(bitmap);
   FreeBitmap(bitmap);
   return TRUE;
 }
