@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "interrupt.h"
+#include "platform/file_names.h"
 
 namespace {
 
@@ -69,11 +70,7 @@ bool MakeTemporaryName(const char* path, uint64_t random, char (&temporary)[MAX_
            sizeof temporary)) {
     return true;
   }
-  const char* name = path;
-  for (const char* at = path; *at != '\0'; ++at) {
-    if (*at == '\\' || *at == '/' || *at == ':') name = at + 1;
-  }
-  int folder = static_cast<int>(name - path);
+  int folder = static_cast<int>(FileNameOf(path) - path);
   return Fits(snprintf(temporary, sizeof temporary, "%.*s~px%016llx.tmp", folder, path, part),
               sizeof temporary);
 }
