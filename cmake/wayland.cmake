@@ -35,8 +35,9 @@ endfunction()
 
 set(xdg_output ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml)
 if(WAYLAND_FOUND AND WAYLAND_SCANNER AND EXISTS ${xdg_output})
-  add_library(wayland_desktop STATIC ${wayland}/sway_ipc.cpp ${wayland}/wl_client.cpp
-                                     ${wayland}/wl_gdi.cpp ${wayland}/wl_windows.cpp)
+  add_library(wayland_desktop STATIC ${wayland}/sway_ipc.cpp ${wayland}/window_source.cpp
+                                     ${wayland}/wl_client.cpp ${wayland}/wl_gdi.cpp
+                                     ${wayland}/wl_windows.cpp)
   target_include_directories(wayland_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(wayland_desktop PRIVATE -fno-exceptions)
   target_link_libraries(wayland_desktop PUBLIC PkgConfig::WAYLAND PRIVATE pixnab_warnings)

@@ -197,5 +197,19 @@ bool Command(const std::string& command) {
   return true;
 }
 
+namespace {
+
+bool RunOn(int64_t id, const char* command) {
+  return Command("[con_id=" + std::to_string(id) + "] " + command);
+}
+bool Focus(int64_t id) { return RunOn(id, "focus"); }
+// Sway has no maximised state: fullscreen is the nearest.
+bool Maximize(int64_t id) { return RunOn(id, "fullscreen enable"); }
+bool Unhide(int64_t id) { return RunOn(id, "scratchpad show"); }
+
+}  // namespace
+
+const WindowSource kSource = {Available, ReadViews, Focus, Maximize, Unhide, true};
+
 }  // namespace sway
 }  // namespace wayland

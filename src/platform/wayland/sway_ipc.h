@@ -9,18 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "window_source.h"
+
 namespace wayland {
 namespace sway {
 
-struct View {
-  int64_t id = 0;
-  std::string title;
-  int32_t x = 0, y = 0, width = 0, height = 0;
-  bool visible = false;
-  bool focused = false;
-  bool hidden = false;  // in the scratchpad: sway's minimised
-  bool fullscreen = false;
-};
+// Hidden is in the scratchpad: sway's minimised.
+using View = wayland::View;
 
 // The windows of a get_tree reply, the most recently focused first (sway's
 // focus order stands for the stacking order); false when the reply is no
@@ -33,6 +28,10 @@ bool Available();
 bool ReadViews(std::vector<View>& views);
 // Runs a sway command; true when sway reports success.
 bool Command(const std::string& command);
+
+// The windows as a source (window_source.h): focus, show and fullscreen
+// by con_id.
+extern const WindowSource kSource;
 
 }  // namespace sway
 }  // namespace wayland

@@ -1,9 +1,8 @@
-// The window calls on a Wayland desktop. The Wayland protocols tell a
-// program nothing about other programs' windows, so the windows come from
-// the compositor's own channel where it has one (sway's IPC). A window
-// handle is kHandleBase plus sway's con_id: the command line reads only
-// numbers above 65000 as window IDs. The desktop window is sway's root
-// (con_id 1) and covers every output.
+// The window calls on a Wayland desktop, on the first window source the
+// compositor offers (window_source.h). A window handle is kHandleBase plus
+// the source's ID (sway's con_id): the command line reads only numbers
+// above 65000 as window IDs. The desktop window is ID 1 (sway's root) and
+// covers every output.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -11,9 +10,9 @@
 
 #include "../native/backend.h"
 #include "../native/native_rules.h"
-#include "sway_ipc.h"
 #include "wl_capture.h"
 #include "wl_client.h"
+#include "window_source.h"
 
 namespace wayland {
 
@@ -28,13 +27,18 @@ HWND HandleOf(int64_t id) { return reinterpret_cast<HWND>(static_cast<intptr_t>(
 int64_t IdOf(HWND window) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(window)) - kHandleBase; }
 
 // The walk reads the windows once, at its start; every other call asks
-// sway again, since the windows move while pixnab waits for them.
-std::vector<sway::View> g_walk;
+// the source again, since the windows move while pixnab waits for them.
+std::vector<View> g_walk;
 
-bool Find(HWND window, sway::View& view) {
-  std::vector<sway::View> views;
-  if (!sway::ReadViews(views)) return false;
-  for (const sway::View& v : views) {
+bool ReadViews(std::vector<View>& views) {
+  const WindowSource* source = Windows();
+  return source != nullptr && source->read(views);
+}
+
+bool Find(HWND window, View& view) {
+  std::vector<View> views;
+  if (!ReadViews(views)) return false;
+  for (const View& v : views) {
     if (v.id == IdOf(window)) {
       view = v;
       return true;
@@ -45,10 +49,6 @@ bool Find(HWND window, sway::View& view) {
 
 bool IsDesktopHandle(HWND window) { return IdOf(window) == kRootId; }
 
-bool RunOn(HWND window, const char* command) {
-  return sway::Command("[con_id=" + std::to_string(IdOf(window)) + "] " + command);
-}
-
 }  // namespace
 
 bool Connect() { return Open(); }
@@ -56,11 +56,12 @@ bool Connect() { return Open(); }
 DesktopLimits Limits() {
   DesktopLimits limits;
   limits.noCapture = !CanCapture();
-  limits.noWindowList = !sway::Available();
+  limits.noWindowList = Windows() == nullptr;
+  limits.noRectangles = Windows() != nullptr && !Windows()->placed;
   return limits;
 }
 
-// The terminal pixnab was started from is not looked for among sway's
+// The terminal pixnab was started from is not looked for among the
 // views yet: without a console window the program takes the focused view.
 HWND WINAPI GetConsoleWindow(void) { return nullptr; }
 
@@ -68,9 +69,9 @@ HWND WINAPI GetConsoleWindow(void) { return nullptr; }
 HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags) { return gaFlags == GA_ROOTOWNER ? hwnd : nullptr; }
 
 HWND WINAPI GetForegroundWindow(void) {
-  std::vector<sway::View> views;
-  if (!sway::ReadViews(views)) return nullptr;
-  for (const sway::View& view : views) {
+  std::vector<View> views;
+  if (!ReadViews(views)) return nullptr;
+  for (const View& view : views) {
     if (view.focused) return HandleOf(view.id);
   }
   return nullptr;
@@ -80,7 +81,7 @@ HWND WINAPI GetDesktopWindow(void) { return HandleOf(kRootId); }
 
 HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
   if (uCmd == GW_CHILD) {
-    if (!IsDesktopHandle(hWnd) || !sway::ReadViews(g_walk) || g_walk.empty()) return nullptr;
+    if (!IsDesktopHandle(hWnd) || !ReadViews(g_walk) || g_walk.empty()) return nullptr;
     return HandleOf(g_walk.front().id);
   }
   if (uCmd != GW_HWNDNEXT && uCmd != GW_HWNDFIRST) return nullptr;
@@ -92,13 +93,13 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
 }
 
 BOOL WINAPI IsWindowVisible(HWND hWnd) {
-  sway::View view;
+  View view;
   return Find(hWnd, view) && view.visible ? TRUE : FALSE;
 }
 
 LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
                                    UINT /*fuFlags*/, UINT /*uTimeout*/, PDWORD_PTR lpdwResult) {
-  sway::View view;
+  View view;
   if (!Find(hWnd, view)) return 0;
   if (Msg == WM_NULL) {
     if (lpdwResult != nullptr) *lpdwResult = 0;
@@ -115,7 +116,7 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
     *lpRect = RECT{box.left, box.top, box.right, box.bottom};
     return TRUE;
   }
-  sway::View view;
+  View view;
   if (!Find(hWnd, view)) return FALSE;
   if (view.hidden) {
     *lpRect = RECT{kMinimizedAt, kMinimizedAt, kMinimizedAt + view.width,
@@ -127,7 +128,7 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
 }
 
 LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
-  sway::View view;
+  View view;
   if (nIndex != GWL_STYLE || !Find(hWnd, view)) return 0;
   LONG style = 0;
   if (view.visible) style |= WS_VISIBLE;
@@ -136,24 +137,24 @@ LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
   return style;
 }
 
-// Sway has no maximised state: fullscreen is the nearest, and minimised is
-// the scratchpad.
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
-  sway::View view;
+  View view;
   if (!Find(hWnd, view)) return FALSE;
-  if (nCmdShow == SW_SHOWMAXIMIZED) RunOn(hWnd, "fullscreen enable");
-  if (nCmdShow == SW_SHOWNORMAL && view.hidden) RunOn(hWnd, "scratchpad show");
+  if (nCmdShow == SW_SHOWMAXIMIZED) Windows()->maximize(view.id);
+  if (nCmdShow == SW_SHOWNORMAL && view.hidden) Windows()->unhide(view.id);
   return view.visible ? TRUE : FALSE;
 }
 
 HWND WINAPI SetActiveWindow(HWND /*hWnd*/) { return GetForegroundWindow(); }
 
-BOOL WINAPI SetForegroundWindow(HWND hWnd) { return RunOn(hWnd, "focus") ? TRUE : FALSE; }
+BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+  return Windows() != nullptr && Windows()->focus(IdOf(hWnd)) ? TRUE : FALSE;
+}
 
-// Focus raises a window in sway.
+// Focus raises a window.
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND /*hWndInsertAfter*/, int /*x*/, int /*y*/, int /*cx*/,
                          int /*cy*/, UINT /*uFlags*/) {
-  sway::View view;
+  View view;
   return Find(hWnd, view) ? TRUE : FALSE;
 }
 

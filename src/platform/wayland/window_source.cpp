@@ -1,0 +1,28 @@
+#include "window_source.h"
+
+#include "sway_ipc.h"
+
+namespace wayland {
+
+namespace {
+
+// In order of preference: a compositor's own channel knows the most.
+const WindowSource* const kSources[] = {
+    &sway::kSource,
+};
+
+const WindowSource* Choose() {
+  for (const WindowSource* source : kSources) {
+    if (source->present()) return source;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const WindowSource* Windows() {
+  static const WindowSource* const chosen = Choose();
+  return chosen;
+}
+
+}  // namespace wayland

@@ -1,0 +1,40 @@
+// Where the windows of a Wayland desktop come from. The core protocols tell
+// a program nothing about other programs' windows, so each source is a
+// compositor's own channel or a protocol only some compositors offer. The
+// sources are tried in the order of window_source.cpp; the first one that
+// is present serves the whole run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wayland {
+
+struct View {
+  int64_t id = 0;  // the source's own ID; the window handle is built from it
+  std::string title;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  bool visible = false;
+  bool focused = false;
+  bool hidden = false;  // minimised
+  bool fullscreen = false;
+};
+
+struct WindowSource {
+  // Whether the compositor offers this source; asked once, in order.
+  bool (*present)();
+  // The windows now, the most recently focused first; false when the
+  // source no longer answers.
+  bool (*read)(std::vector<View>& views);
+  bool (*focus)(int64_t id);
+  bool (*maximize)(int64_t id);
+  bool (*unhide)(int64_t id);
+  // Whether views carry their rectangles.
+  bool placed;
+};
+
+// The first source that is present, or null when the compositor offers none.
+const WindowSource* Windows();
+
+}  // namespace wayland
