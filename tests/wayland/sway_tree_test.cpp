@@ -29,9 +29,9 @@ const char* const kTree = R"({"id":1,"type":"root","focus":[3,10],"nodes":[
     {"id":4,"type":"workspace","name":"1","focus":[6,9,5],"nodes":[
       {"id":5,"type":"con","name":"first","rect":{"x":0,"y":0,"width":640,"height":720},"visible":true,"nodes":[]},
       {"id":6,"type":"con","name":"second","rect":{"x":640,"y":0,"width":640,"height":720},"visible":true,
-       "focused":true,"fullscreen_mode":1,"nodes":[]}],
+       "focused":true,"fullscreen_mode":1,"pid":4242,"nodes":[]}],
      "floating_nodes":[{"id":9,"type":"floating_con","name":"float","rect":{"x":10,"y":20,"width":30,"height":40},
-       "visible":true,"nodes":[]}]}]}]})";
+       "visible":true,"pid":"77","nodes":[]}]}]}]})";
 
 TEST(SwayTree, WindowsInFocusOrderWithTheirState) {
   std::vector<View> views;
@@ -48,6 +48,10 @@ TEST(SwayTree, WindowsInFocusOrderWithTheirState) {
   EXPECT_FALSE(views[3].visible);
   EXPECT_EQ(views[1].y, 20);
   EXPECT_EQ(views[1].height, 40);
+  // The process, for the console rule; one of another type is unknown.
+  EXPECT_EQ(views[0].pid, 4242);
+  EXPECT_EQ(views[1].pid, 0);
+  EXPECT_EQ(views[2].pid, 0);
 }
 
 TEST(SwayTree, TreesThatAreNotSwaysGiveNothingOrWhatTheyHold) {

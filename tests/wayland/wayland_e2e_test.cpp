@@ -215,6 +215,55 @@ TEST_F(WaylandTest, WindowByTitleOrIdIsBroughtUpAndCapturedAsGrimSeesIt) {
   ExpectSameAsGrim(dir_ + "/again.bmp", foot.x, foot.y, 40, 30, dir_);
 }
 
+// A folder of its own in /tmp that sway's clients may write, with a copy of
+// pixnab in it: sway runs as nobody when the tests run as root, and nobody
+// may not reach a build folder under a home of mode 700.
+struct SharedFolder {
+  std::string path = support::MakeTempFolder("pixnab-console-");
+  SharedFolder() {
+    chmod(path.c_str(), 0777);
+    support::WriteFile(path + "/pixnab", support::ReadFile(BuildDir() + "/pixnab"));
+    chmod((path + "/pixnab").c_str(), 0755);
+  }
+  ~SharedFolder() { support::RemoveTree(path); }
+};
+
+// Commands typed in a terminal: the console is that terminal (its program
+// started the shell that started pixnab), not the window in front. So the
+// second capture of a script finds its window although the first one left
+// it in front, and the list marks the terminal.
+TEST_F(WaylandTest, TheTerminalACommandRunsInIsTheConsole) {
+  SharedFolder shared;
+  ASSERT_FALSE(shared.path.empty());
+  const std::string& f = shared.path;
+  ASSERT_TRUE(support::WriteFile(
+      f + "/script",
+      "cd " + f + "\n./pixnab -o first.bmp wl-foot >first.out 2>&1\n"
+      "./pixnab -o second.bmp wl-foot >second.out 2>&1\n./pixnab -l >list.out 2>&1\n"
+      "touch done\n"));
+  g_sway->Message({"exec", "foot -T pixnab-console sh " + f + "/script"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!support::FileExists(f + "/done") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(support::FileExists(f + "/done"));
+  for (const char* name : {"first", "second"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(support::ReadFile(f + "/" + name + ".out"), "");
+    Picture picture;
+    ASSERT_TRUE(ReadBmp(f + "/" + name + ".bmp", picture));
+    // wl-foot's background: the picture is that window.
+    size_t blue = 0;
+    for (uint32_t pixel : picture.pixels) blue += pixel == 0x2060a0;
+    EXPECT_GT(blue, picture.pixels.size() * 9 / 10) << "of " << picture.pixels.size();
+  }
+  // The window in front was wl-foot; the mark is the terminal's alone.
+  std::string list = support::ReadFile(f + "/list.out");
+  EXPECT_NE(list.find("\tpixnab-console (*)\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("\twl-foot\n"), std::string::npos) << list;
+  EXPECT_EQ(list.find(" (*)\n"), list.rfind(" (*)\n")) << list;
+}
+
 TEST_F(WaylandTest, ShowAndMaximiseAndInfo) {
   EXPECT_EQ(Pixnab({"-s", "wl-foot"}, dir_).errors, "");
   EXPECT_TRUE(g_sway->WaitForFocus("wl-foot", 0));

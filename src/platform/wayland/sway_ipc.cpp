@@ -92,6 +92,7 @@ View ViewOf(const Json& node, bool hidden) {
   view.focused = Flag(node, "focused");
   view.hidden = hidden;
   view.fullscreen = Integer(node, "fullscreen_mode") != 0;
+  view.pid = Integer(node, "pid");
   return view;
 }
 

@@ -19,6 +19,7 @@ struct View {
   bool focused = false;
   bool hidden = false;  // minimised
   bool fullscreen = false;
+  int64_t pid = 0;  // the program's process, for the console; 0 when unknown
 };
 
 struct WindowSource {

@@ -10,6 +10,7 @@
 
 #include "../native/backend.h"
 #include "../native/native_rules.h"
+#include "../native/process_tree.h"
 #include "wl_capture.h"
 #include "wl_client.h"
 #include "window_source.h"
@@ -61,9 +62,18 @@ DesktopLimits Limits() {
   return limits;
 }
 
-// The terminal pixnab was started from is not looked for among the
-// views yet: without a console window the program takes the focused view.
-HWND WINAPI GetConsoleWindow(void) { return nullptr; }
+// The terminal pixnab was started from: the first view, in focus order,
+// whose program started pixnab or one of its ancestors. Without one (or a
+// source that knows no processes) the program takes the focused view.
+HWND WINAPI GetConsoleWindow(void) {
+  std::vector<View> views;
+  if (!ReadViews(views)) return nullptr;
+  std::vector<pid_t> ancestors = native::Ancestors();
+  for (const View& view : views) {
+    if (native::IsAncestor(ancestors, view.pid)) return HandleOf(view.id);
+  }
+  return nullptr;
+}
 
 // Views are top-level and owned by none.
 HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags) { return gaFlags == GA_ROOTOWNER ? hwnd : nullptr; }

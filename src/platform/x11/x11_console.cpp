@@ -4,47 +4,18 @@
 // that started pixnab or one of its ancestors (a shell in a terminal, a
 // script run from one). None is known when pixnab was started otherwise:
 // GetConsoleWindow gives null, and the program takes the active window.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "../native/backend.h"
+#include "../native/process_tree.h"
 #include "x11_walk.h"
 
 namespace {
 
 using x11::DisplayOrExit;
-
-// The parent of a process, from /proc; 0 when it can't be read.
-pid_t ParentOf(pid_t process) {
-  char path[64];
-  snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(process));
-  FILE* file = fopen(path, "re");
-  if (file == nullptr) return 0;
-  // "pid (name) state ppid ...": the name may hold blanks and parentheses,
-  // so the fields after it start after its last ')'.
-  char buffer[1024];
-  size_t length = fread(buffer, 1, sizeof buffer - 1, file);
-  fclose(file);
-  buffer[length] = '\0';
-  const char* end = strrchr(buffer, ')');
-  int parent = 0;
-  char state = 0;
-  if (end == nullptr || sscanf(end + 1, " %c %d", &state, &parent) != 2) return 0;
-  return static_cast<pid_t>(parent);
-}
-
-std::vector<pid_t> Ancestors() {
-  std::vector<pid_t> found;
-  for (pid_t process = getppid(); process > 1 && found.size() < 64; process = ParentOf(process)) {
-    found.push_back(process);
-  }
-  return found;
-}
 
 // The top-level client window that holds the window WINDOWID names.
 xcb_window_t FromWindowId(const std::vector<xcb_window_t>& clients) {
@@ -69,16 +40,14 @@ xcb_window_t FromWindowId(const std::vector<xcb_window_t>& clients) {
 // The highest client window of the process that started pixnab or of an
 // ancestor of it.
 xcb_window_t FromAncestors(const std::vector<xcb_window_t>& clients) {
-  std::vector<pid_t> ancestors = Ancestors();
+  std::vector<pid_t> ancestors = native::Ancestors();
   xcb_ewmh_connection_t& ewmh = DisplayOrExit().ewmh;
   for (xcb_window_t window : clients) {
     uint32_t pid = 0;
     if (!xcb_ewmh_get_wm_pid_reply(&ewmh, xcb_ewmh_get_wm_pid(&ewmh, window), &pid, nullptr)) {
       continue;
     }
-    if (std::find(ancestors.begin(), ancestors.end(), static_cast<pid_t>(pid)) != ancestors.end()) {
-      return window;
-    }
+    if (native::IsAncestor(ancestors, pid)) return window;
   }
   return 0;
 }
