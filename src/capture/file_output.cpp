@@ -51,10 +51,10 @@ constexpr int kNameAttempts = 16;
 // something there beforehand. Without the system's randomness the name is
 // guessable, but the exclusive creation still refuses whatever is there.
 uint64_t RandomPart(int attempt) {
-  uint64_t value = 0;
-  if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
-                      BCRYPT_USE_SYSTEM_PREFERRED_RNG) >= 0) {
-    return value;
+  unsigned int high = 0;
+  unsigned int low = 0;
+  if (rand_s(&high) == 0 && rand_s(&low) == 0) {
+    return (static_cast<uint64_t>(high) << 32) | low;
   }
   return (static_cast<uint64_t>(GetTickCount()) << 20) + static_cast<uint64_t>(attempt);
 }

@@ -12,8 +12,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-// After <windows.h>, which it builds on.
-#include <bcrypt.h>
+// rand_s, declared where the build defines _CRT_RAND_S.
+#include <stdlib.h>
 // Declarations only: dwmapi is loaded at run time (windows/dwm.cpp), and a
 // direct call would show in the import list, which a test checks.
 #include <dwmapi.h>

@@ -89,10 +89,9 @@
   X(DWORD, GetFileType, (HANDLE hFile))                                        \
   X(BOOL, GetFileInformationByHandle,                                          \
     (HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation))            \
-  /* bcrypt: the unpredictable part of a temporary file's name */              \
-  X(NTSTATUS, BCryptGenRandom,                                                 \
-    (BCRYPT_ALG_HANDLE hAlgorithm, PUCHAR pbBuffer, ULONG cbBuffer,            \
-     ULONG dwFlags))                                                           \
+  /* msvcrt: the unpredictable part of a temporary file's name (the */        \
+  /* system's random numbers, and no DLL beyond the C runtime) */              \
+  X(errno_t, rand_s, (unsigned int* randomValue))                              \
   /* kernel32: libraries loaded at run time */                                \
   X(HMODULE, GetModuleHandleA, (LPCSTR lpModuleName))                          \
   X(HMODULE, LoadLibraryExA,                                                   \
@@ -176,7 +175,6 @@
   X(DWORD, FILE_TYPE_DISK, 0x0001)                                             \
   X(DWORD, FILE_TYPE_CHAR, 0x0002)                                             \
   X(DWORD, FILE_TYPE_PIPE, 0x0003)                                             \
-  X(ULONG, BCRYPT_USE_SYSTEM_PREFERRED_RNG, 0x00000002)                        \
   /* kernel32: console control events */                                      \
   X(DWORD, CTRL_C_EVENT, 0)                                                    \
   X(DWORD, CTRL_BREAK_EVENT, 1)                                                \

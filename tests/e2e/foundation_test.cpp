@@ -52,9 +52,9 @@ TEST(Executable, ImportsOnlyWindowsSystemDlls) {
   // sets (and MSVC's vcruntime when it is not linked in), which then take
   // msvcrt's place.
   bool ucrt = !lower.count("msvcrt.dll");
-  // bcrypt.dll: the system's random numbers, for temporary file names.
-  const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "gdi32.dll", "bcrypt.dll",
-                                         "msvcrt.dll"};
+  // The system's random numbers (temporary file names) come from the C
+  // runtime's rand_s: no DLL of their own, which Wine would load as well.
+  const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"};
   for (const std::string& dll : lower) {
     bool crtSet = ucrt && dll.rfind("api-ms-win-crt-", 0) == 0;
     EXPECT_TRUE(allowed.count(dll) || crtSet) << "pixnab.exe imports " << dll;

@@ -352,15 +352,8 @@ TEST_F(CaptureTest, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(test::ListFolder(), std::vector<std::string>{"screen.bmp"});
 }
 
-TEST_F(CaptureTest, TemporaryFileIsNamedAfterItsTargetWhileThePathLimitAllows) {
-  DibImage image;
-  ASSERT_TRUE(image.Size(2, 2, 24));
-  std::string shortName = "shot.bmp";
-  // plus ".4242.<16 digits>.tmp" is past 259
-  std::string longName = std::string(250, 'n') + ".bmp";
-  fake::QueueRandom({0x0123456789abcdefull, 0xfedcba9876543210ull});
-  ASSERT_TRUE(SaveImage(image.View(), ImageFormat::kBmp, shortName.c_str()));
-  ASSERT_TRUE(SaveImage(image.View(), ImageFormat::kBmp, longName.c_str()));
+// The names of the files made new (CREATE_NEW), the temporary ones.
+std::vector<std::string> CreatedNew() {
   std::vector<std::string> created;
   for (const std::string& call : fake::JournalOf("CreateFileA")) {
     const std::string name = call.substr(strlen("CreateFileA "), call.find(' ', 12) - 12);
@@ -368,9 +361,39 @@ TEST_F(CaptureTest, TemporaryFileIsNamedAfterItsTargetWhileThePathLimitAllows) {
       created.push_back(name);
     }
   }
-  EXPECT_EQ(created, (std::vector<std::string>{"shot.bmp.4242.0123456789abcdef.tmp",
-                                               "~pxfedcba9876543210.tmp"}));
+  return created;
+}
+
+TEST_F(CaptureTest, TemporaryFileIsNamedAfterItsTargetWhileThePathLimitAllows) {
+  DibImage image;
+  ASSERT_TRUE(image.Size(2, 2, 24));
+  std::string shortName = "shot.bmp";
+  // plus ".4242.<16 digits>.tmp" is past 259
+  std::string longName = std::string(250, 'n') + ".bmp";
+  fake::QueueRandom({0x01234567u, 0x89abcdefu, 0xfedcba98u, 0x76543210u});
+  ASSERT_TRUE(SaveImage(image.View(), ImageFormat::kBmp, shortName.c_str()));
+  ASSERT_TRUE(SaveImage(image.View(), ImageFormat::kBmp, longName.c_str()));
+  EXPECT_EQ(CreatedNew(), (std::vector<std::string>{"shot.bmp.4242.0123456789abcdef.tmp",
+                                                    "~pxfedcba9876543210.tmp"}));
   EXPECT_EQ(test::ListFolder(), (std::vector<std::string>{longName, shortName}));
+}
+
+// Without the system's random numbers (the first or the second of the two a
+// name takes) the name is made of the clock instead, and the picture is
+// still written through a new file.
+TEST_F(CaptureTest, TemporaryNameWithoutRandomNumbersIsMadeOfTheClock) {
+  DibImage image;
+  ASSERT_TRUE(image.Size(2, 2, 24));
+  const std::vector<std::pair<std::string, int>> failingCall = {{"first.bmp", 1},
+                                                                {"second.bmp", 2}};
+  for (const auto& [target, nth] : failingCall) {
+    fake::QueueRandom({0xaaaaaaaau, 0xbbbbbbbbu});
+    fake::FailCall("rand_s", nth);
+    EXPECT_TRUE(SaveImage(image.View(), ImageFormat::kBmp, target.c_str())) << target;
+  }
+  EXPECT_EQ(CreatedNew(), (std::vector<std::string>{"first.bmp.4242.0000000000000000.tmp",
+                                                    "second.bmp.4242.0000000000000000.tmp"}));
+  EXPECT_EQ(test::ListFolder(), (std::vector<std::string>{"first.bmp", "second.bmp"}));
 }
 
 // Standard output stays empty, as scripts expect; the reason goes to

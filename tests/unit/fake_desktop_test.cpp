@@ -1036,12 +1036,10 @@ std::vector<FailureCase> FailureInjectionTest::Cases() {
          return GetFileInformationByHandle(file, &information) == FALSE &&
                 information.nNumberOfLinks == 7;
        }},
-      {"BCryptGenRandom",
+      {"rand_s",
        [] {
-         unsigned char bytes[4] = {1, 2, 3, 4};
-         return BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) <
-                    0 &&
-                bytes[0] == 1 && bytes[3] == 4;
+         unsigned int value = 7;
+         return rand_s(&value) != 0 && value == 7;
        }},
       {"GetModuleHandleA",
        [] {

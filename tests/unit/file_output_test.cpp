@@ -183,7 +183,8 @@ void MustPlant(Planted what, const std::string& name) {
 }
 
 // The first name the write tries, after the fake's process ID and the first
-// random number it is given; and the name a process ID alone would give.
+// two random numbers it is given (the high half first); and the name a
+// process ID alone would give.
 constexpr uint64_t kFirstRandom = 0x1111222233334444ull;
 const std::string kTarget = "shot.bmp";
 const std::string kFirstName = kTarget + ".4242.1111222233334444.tmp";
@@ -213,7 +214,7 @@ TEST_P(PlantedObject, IsLeftAsItWasAndNothingWaits) {
     MustPlant(c.what, name);
     before.push_back(Describe(name));
   }
-  fake::QueueRandom({kFirstRandom});
+  fake::QueueRandom({kFirstRandom >> 32, kFirstRandom & 0xffffffffu});
   DWORD failure = 0;
   bool written;
   {
@@ -255,9 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Every name that the random numbers allow taken: the write gives up with
 // the reason, after a bounded number of names, and touches none of them.
 TEST_F(PlantedObject, NamesAllTakenEndTheWriteWithTheReason) {
-  std::vector<uint64_t> numbers;
-  for (uint64_t n = 1; n <= 64; ++n) {
-    numbers.push_back(n);
+  std::vector<uint32_t> numbers;
+  for (uint32_t n = 1; n <= 64; ++n) {
+    numbers.insert(numbers.end(), {0, n});
     char name[64];
     snprintf(name, sizeof name, "shot.bmp.4242.%016llx.tmp", static_cast<unsigned long long>(n));
     MustPlant(Planted::kFifo, name);

@@ -292,9 +292,9 @@ int LiveBitmaps();
 int64_t PeakBitmapPixels();
 // File handles from CreateFileA not yet closed.
 int OpenFiles();
-// The numbers the next BCryptGenRandom calls give, one each (as its bytes,
-// little-endian); after them a fixed sequence that Reset starts again.
-void QueueRandom(const std::vector<uint64_t>& values);
+// The numbers the next rand_s calls give, one each; after them a fixed
+// sequence that Reset starts again.
+void QueueRandom(const std::vector<uint32_t>& values);
 // Whether the bitmap is selected into a device context right now.
 bool IsSelected(HBITMAP bitmap);
 

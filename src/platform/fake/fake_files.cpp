@@ -16,7 +16,7 @@
 //   replaced; opening never waits for a pipe's other end;
 // - ReplaceFileA gives the new file the replaced one's attributes and
 //   security (here: its mode, owner and group);
-// - BCryptGenRandom gives what QueueRandom queued, then a fixed sequence;
+// - rand_s gives what QueueRandom queued, then a fixed sequence;
 // - every failure sets what GetLastError gives, with the code Windows uses.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,17 +136,17 @@ bool Replaceable(const char* path) {
   return lstat(path, &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
 }
 
-// The random numbers BCryptGenRandom hands out.
-std::vector<uint64_t> g_random;
-uint64_t g_sequence = 0;
+// The random numbers rand_s hands out.
+std::vector<uint32_t> g_random;
+uint32_t g_sequence = 0;
 
-uint64_t NextRandom() {
+uint32_t NextRandom() {
   if (!g_random.empty()) {
-    const uint64_t value = g_random.front();
+    const uint32_t value = g_random.front();
     g_random.erase(g_random.begin());
     return value;
   }
-  g_sequence += 0x9E3779B97F4A7C15ull;
+  g_sequence += 0x9E3779B9u;
   return g_sequence;
 }
 
@@ -173,7 +173,7 @@ void RefuseNewFilesIn(const std::string& folder) {
 
 int OpenFiles() { return static_cast<int>(S().files.size()); }
 
-void QueueRandom(const std::vector<uint64_t>& values) {
+void QueueRandom(const std::vector<uint32_t>& values) {
   g_random.insert(g_random.end(), values.begin(), values.end());
 }
 
@@ -346,17 +346,8 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
   return TRUE;
 }
 
-NTSTATUS WINAPI BCryptGenRandom(BCRYPT_ALG_HANDLE hAlgorithm, PUCHAR pbBuffer, ULONG cbBuffer,
-                                ULONG dwFlags) {
-  constexpr NTSTATUS kInvalidParameter = static_cast<NTSTATUS>(0xC000000Du);
-  if (Call("BCryptGenRandom", hAlgorithm, cbBuffer, dwFlags)) return kInvalidParameter;
-  if (hAlgorithm != nullptr || dwFlags != BCRYPT_USE_SYSTEM_PREFERRED_RNG ||
-      (pbBuffer == nullptr && cbBuffer > 0)) {
-    return kInvalidParameter;
-  }
-  for (ULONG at = 0; at < cbBuffer; at += 8) {
-    const uint64_t value = fake::NextRandom();
-    memcpy(pbBuffer + at, &value, std::min<ULONG>(8, cbBuffer - at));
-  }
+errno_t WINAPI rand_s(unsigned int* randomValue) {
+  if (Call("rand_s") || randomValue == nullptr) return EINVAL;
+  *randomValue = fake::NextRandom();
   return 0;
 }

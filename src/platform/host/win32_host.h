@@ -38,9 +38,7 @@ typedef LONG HRESULT;
 typedef uintptr_t ULONG_PTR;
 typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD CtrlType);
 typedef uint32_t ULONG;
-typedef unsigned char* PUCHAR;
-typedef LONG NTSTATUS;
-typedef void* BCRYPT_ALG_HANDLE;
+typedef int errno_t;
 
 struct HWND__;
 struct HDC__;

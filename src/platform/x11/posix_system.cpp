@@ -191,16 +191,16 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
   return TRUE;
 }
 
-NTSTATUS WINAPI BCryptGenRandom(BCRYPT_ALG_HANDLE hAlgorithm, PUCHAR pbBuffer, ULONG cbBuffer,
-                                ULONG dwFlags) {
-  constexpr NTSTATUS kUnsuccessful = static_cast<NTSTATUS>(0xC0000001u);
-  if (hAlgorithm != nullptr || dwFlags != BCRYPT_USE_SYSTEM_PREFERRED_RNG) return kUnsuccessful;
-  for (ULONG done = 0; done < cbBuffer;) {
-    ssize_t got = getrandom(pbBuffer + done, cbBuffer - done, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return kUnsuccessful;
-    done += static_cast<ULONG>(got);
-  }
+errno_t WINAPI rand_s(unsigned int* randomValue) {
+  if (randomValue == nullptr) return EINVAL;
+  unsigned int value = 0;
+  ssize_t got;
+  do {
+    got = getrandom(&value, sizeof value, 0);
+  } while (got < 0 && errno == EINTR);
+  // Four bytes come whole once the pool is ready (getrandom(2)).
+  if (got != static_cast<ssize_t>(sizeof value)) return got < 0 ? errno : EIO;
+  *randomValue = value;
   return 0;
 }
 
