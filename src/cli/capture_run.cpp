@@ -158,6 +158,11 @@ bool SettleOutputName(RunSettings& settings) {
 }
 
 void CaptureRun(char** argv, RunSettings& settings) {
+  // Taken before anything slow (the display's connection, the search, a huge
+  // screen's first picture): until then a Ctrl+C gets the system's own
+  // handling, which a process started ignoring it (a script's background
+  // job) never sees.
+  InstallInterruptHandler();
   if (!SettleOutputName(settings) || !ResolveTarget(argv, settings)) return;
   // A picture the desktop would give as black is not taken at all.
   if (!FaceLimits(kNeedsScreen | (IsDesktop(settings.targetWindow) ? kNeedsDesktop : kNeedsPlaces))) {
@@ -169,7 +174,6 @@ void CaptureRun(char** argv, RunSettings& settings) {
   cycles.numberPosition = static_cast<size_t>(ExtensionOf(settings.outputName) -
                                               settings.outputName);
   if (settings.intervalMs != 0) PrintMessage("Hit <Ctrl>+C or <Strg>+C to stop...");
-  InstallInterruptHandler();
   do {
     if (!TakePicture(settings, cycles)) return;
     // A Ctrl+C that waited for this picture's write ends the run now.

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,94 @@ TEST(Timer, PicturesWithStandardDescriptorsClosed) {
     EXPECT_EQ(std::vector<std::string>(pictures.begin(), pictures.begin() + 2),
               (std::vector<std::string>{"shut_0001.bmp", "shut_0002.bmp"}));
     ExpectWholePictures(pictures, 1024, 768);
+  }
+}
+
+// What /proc says of a process beside the test.
+struct ProcView {
+  bool runsPixnab = false;  // exec'd
+  bool takes = false;       // the signal is caught, neither ignored nor left to its default
+  bool connected = false;   // holds a socket: the display's connection
+};
+
+// The mask of a /proc status line ("SigCgt:\t0000000000004002").
+bool SignalInMask(const std::string& status, const std::string& field, int signal) {
+  size_t at = status.find(field + ":\t");
+  if (at == std::string::npos) return false;
+  unsigned long long mask = strtoull(status.c_str() + at + field.size() + 2, nullptr, 16);
+  return (mask >> (signal - 1)) & 1;
+}
+
+// The sockets are read before the signal's state: a socket seen with the
+// signal not yet taken was opened before the program took it.
+ProcView LookAt(pid_t pid, int signal) {
+  namespace fs = std::filesystem;
+  ProcView view;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  view.runsPixnab = fs::read_symlink(proc + "/exe", error) == fs::path(BuildDir() + "/pixnab");
+  if (!view.runsPixnab) return view;
+  for (const fs::directory_entry& fd : fs::directory_iterator(proc + "/fd", error)) {
+    if (fs::read_symlink(fd.path(), error).string().rfind("socket:", 0) == 0) view.connected = true;
+  }
+  std::ifstream file(proc + "/status");
+  std::string status((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  view.takes = SignalInMask(status, "SigCgt", signal) && !SignalInMask(status, "SigIgn", signal);
+  return view;
+}
+
+// A Ctrl+C (or SIGTERM) in the first milliseconds of a timer run on a huge
+// screen, whose first picture takes a while, ends the run: pixnab takes the
+// signal before it connects to the display, also when it was started
+// ignoring SIGINT (a script's background job, where a signal before that
+// point was lost and the run went on). At each delay after the start the
+// run ends with exit code 0, leaving whole pictures and no temporary file.
+TEST(HugeScreen, ASignalInTheFirstMillisecondsOfATimerRunEndsIt) {
+  std::string display = DisplayOf(Desk::kHuge);
+  ASSERT_FALSE(display.empty());
+  struct Case {
+    double delayMs;  // after the exec
+    int signal;
+    bool ignoredAtStart;
+  };
+  const Case cases[] = {{0, SIGINT, true},    {0.5, SIGINT, true}, {1, SIGINT, true},
+                        {2, SIGINT, true},    {4, SIGINT, true},   {8, SIGINT, true},
+                        {16, SIGINT, true},   {32, SIGINT, true},  {64, SIGINT, true},
+                        {128, SIGINT, true},  {256, SIGINT, true}, {0, SIGTERM, false},
+                        {3, SIGTERM, false},  {12, SIGINT, false}, {48, SIGTERM, false},
+                        {1500, SIGINT, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + " after " + std::to_string(c.delayMs) +
+                 " ms" + (c.ignoredAtStart ? ", started ignoring SIGINT" : ""));
+    for (const std::string& name : FilesIn(WorkDir())) unlink((WorkDir() + "/" + name).c_str());
+    Process run;
+    ASSERT_TRUE(run.Start({BuildDir() + "/pixnab", "-t", "1", "-o", "early"}, display, WorkDir(),
+                          {}, c.ignoredAtStart ? std::vector<int>{SIGINT} : std::vector<int>{}));
+    double deadline = Now() + 10;
+    while (!LookAt(run.pid(), c.signal).runsPixnab && Now() < deadline) {
+    }
+    const double started = Now();
+    while (Now() < started + c.delayMs / 1000) {
+    }
+    // Sent once pixnab takes it: before, the system's own handling has it.
+    ProcView view;
+    bool connectedFirst = false;
+    while (!(view = LookAt(run.pid(), c.signal)).takes && Now() < deadline) {
+      connectedFirst = connectedFirst || view.connected;
+    }
+    EXPECT_FALSE(connectedFirst) << "connected to the display before it took the signal";
+    ASSERT_TRUE(view.takes) << "never took the signal";
+    run.Signal(c.signal);
+    int signal = 0;
+    EXPECT_EQ(run.Wait(10, &signal), 0) << "the run went on";
+    EXPECT_EQ(signal, 0);
+    std::vector<std::string> names = FilesIn(WorkDir());
+    for (size_t i = 0; i < names.size(); ++i) {
+      char name[32];
+      snprintf(name, sizeof name, "early_%04zu.bmp", i + 1);
+      EXPECT_EQ(names[i], name);
+    }
+    ExpectWholePictures(names, 5000, 4000);
   }
 }
 

@@ -42,7 +42,7 @@ bool g_outlive = false;
 // or unset for an empty display. The child dies with the test driver.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
             const std::string& workDir, int in, int out, int err,
-            const std::vector<int>& closed = {}) {
+            const std::vector<int>& closed = {}, const std::vector<int>& ignored = {}) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   if (!g_outlive) prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -57,6 +57,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
   // A terminal's Ctrl+C reaches the whole foreground group; tests send
   // their signals to one process.
   signal(SIGINT, SIG_DFL);
+  for (int each : ignored) signal(each, SIG_IGN);
   if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -158,6 +159,7 @@ bool StartServer(Desk desk, Server& server) {
                        : desk == Desk::kDepth8  ? "800x600x8"
                        : desk == Desk::kSpare || desk == Desk::kNoShm || desk == Desk::kOwnIpc
                            ? "640x480x24"
+                       : desk == Desk::kHuge ? "5000x4000x24"
                                                                      : "1024x768x24";
   fs::create_directories(StateDir());
   // Xvfb picks the display number itself.
@@ -174,7 +176,7 @@ bool StartServer(Desk desk, Server& server) {
   server.display = xvfb.display;
   const std::string& display = server.display;
   if (desk == Desk::kBare || desk == Desk::kSpare || desk == Desk::kNoShm ||
-      desk == Desk::kHostile || desk == Desk::kOwnIpc) {
+      desk == Desk::kHostile || desk == Desk::kOwnIpc || desk == Desk::kHuge) {
     return true;
   }
   std::string wmLog = StateDir() + "/openbox-" + DeskName(desk) + ".log";
@@ -198,6 +200,7 @@ const char* DeskName(Desk desk) {
     case Desk::kNoShm: return "noshm";
     case Desk::kHostile: return "hostile";
     case Desk::kOwnIpc: return "ownipc";
+    case Desk::kHuge: return "huge";
   }
   return "?";
 }
@@ -327,11 +330,12 @@ RunResult RunProgram(const std::string& display, const std::vector<std::string>&
 // ---- Process -----------------------------------------------------------
 
 bool Process::Start(const std::vector<std::string>& argv, const std::string& display,
-                    const std::string& workDir, const std::vector<int>& closed) {
+                    const std::string& workDir, const std::vector<int>& closed,
+                    const std::vector<int>& ignored) {
   Stop();
   int out[2], in[2], err[2];
   if (pipe(out) != 0 || pipe(in) != 0 || pipe(err) != 0) return false;
-  pid_ = Spawn(argv, display, workDir, in[0], out[1], err[1], closed);
+  pid_ = Spawn(argv, display, workDir, in[0], out[1], err[1], closed, ignored);
   close(out[1]);
   close(in[0]);
   close(err[1]);

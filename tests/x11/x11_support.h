@@ -34,6 +34,7 @@ enum class Desk {
                // properties
   kOwnIpc,     // 640x480x24, no window manager, in an IPC namespace of its own whose System V
                // segment 0 is another program's (32 MiB of 0x5A)
+  kHuge,       // 5000x4000x24, no window manager: a picture of 60 MB
 };
 const char* DeskName(Desk desk);
 bool DeskFromName(const std::string& name, Desk& desk);
@@ -73,9 +74,12 @@ class Process {
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
   ~Process() { Stop(); }
-  // The descriptors in `closed` (of 0, 1, 2) are closed in the program.
+  // The descriptors in `closed` (of 0, 1, 2) are closed in the program; the
+  // signals in `ignored` are ignored when it starts, as a script's
+  // background job has SIGINT.
   bool Start(const std::vector<std::string>& argv, const std::string& display,
-             const std::string& workDir, const std::vector<int>& closed = {});
+             const std::string& workDir, const std::vector<int>& closed = {},
+             const std::vector<int>& ignored = {});
   bool ReadLine(std::string& line, double timeoutSeconds);
   // Standard error, up to its end (the program's), or what came within
   // timeoutSeconds; before Wait, which closes it.

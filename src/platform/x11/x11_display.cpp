@@ -67,8 +67,10 @@ void Open() {
   _XDisplay* xlib = XOpenDisplay(name);
   if (xlib == nullptr) NoDisplay(name);
   // A server that goes away must end the run through failed calls, not
-  // through SIGPIPE or Xlib's handlers, which end the process.
-  signal(SIGPIPE, SIG_IGN);
+  // through SIGPIPE or Xlib's handlers, which end the process. The Ctrl+C
+  // handler, installed before, takes SIGPIPE as it takes the other signals.
+  struct sigaction pipe = {};
+  if (sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
   XSetIOErrorHandler(QuietIoError);
   XSetIOErrorExitHandler(xlib, NoExit, nullptr);
   XSetErrorHandler(IgnoreError);
