@@ -71,14 +71,16 @@ bool SetInterval(const SwitchUse& use, RunSettings& settings) {
 }
 
 // A window name that finds no single window leaves the null handle, which
-// reports the desktop.
+// reports the desktop. A window whose place the desktop does not tell is
+// not reported with a made-up one.
 bool ReportGeometry(const SwitchUse& use, RunSettings& settings) {
   HWND window = settings.targetWindow;
   if (settings.windowNameArg != 0) {
-    FaceLimits(kNeedsWindows | kNeedsPlaces);
+    FaceLimits(kNeedsWindows);
     window = FindWindowByTitle(use.argv[settings.windowNameArg]);
     if (window == nullptr) PrintNotice(Notice::kInfoOfDesktop, use.argv[settings.windowNameArg]);
   }
+  if (!IsDesktop(window) && !FaceLimits(kNeedsPlaces)) return false;
   if (!ReportWindowRect(window)) PrintMessage(kWindowGone);
   return false;
 }

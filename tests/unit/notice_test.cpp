@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "cli/entry.h"
+#include "windows/window_lookup.h"
 #include "test_support.h"
 
 namespace {
@@ -198,6 +199,37 @@ TEST_F(NoticeTest, WhatTheDesktopHidesIsSaidAndGivesNoBlackPicture) {
     EXPECT_EQ(run.files, c.files);
     // What the program prints on standard output does not change.
     if (c.args == std::vector<std::string>{"-l"}) { EXPECT_EQ(run.out, unlimited.out); }
+  }
+}
+
+// Where the desktop does not tell where windows are, -i reports no
+// made-up place for a window, named by title or by ID; the desktop's own
+// place it still reports.
+TEST_F(NoticeTest, NoPlaceIsMadeUpWhereTheDesktopTellsNone) {
+  const std::string noPlaces =
+      "pixnab: this compositor tells programs nothing about where windows are\n";
+  constexpr int32_t kEditorId = 70001;
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, errors;
+  } cases[] = {
+      {{"-i", "editor"}, "", noPlaces},
+      {{"-i", std::to_string(kEditorId)}, "", noPlaces},
+      {{"-i"}, kDesktopReport, ""},
+      {{"-i", "nothing"}, kDesktopReport,
+       "pixnab: no single window matches 'nothing'; the desktop is reported\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    fake::Reset();
+    fake::AddWindow("Console").Rect(0, 0, 300, 200).Foreground();
+    fake::AddWindow("Report - Editor", WindowFromId(kEditorId)).Rect(100, 100, 400, 300);
+    DesktopLimits placeless;
+    placeless.noRectangles = true;
+    fake::SetDesktopLimits(placeless);
+    WholeRun run = RunWhole(c.args, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.errors, c.errors);
   }
 }
 

@@ -207,10 +207,15 @@ bool Focus(int64_t id) { return RunOn(id, "focus"); }
 // Sway has no maximised state: fullscreen is the nearest.
 bool Maximize(int64_t id) { return RunOn(id, "fullscreen enable"); }
 bool Unhide(int64_t id) { return RunOn(id, "scratchpad show"); }
+// A socket that takes the connection but gives no tree is no sway to use.
+bool Present() {
+  std::vector<View> views;
+  return ReadViews(views);
+}
 
 }  // namespace
 
-const WindowSource kSource = {Available, ReadViews, Focus, Maximize, Unhide, true};
+const WindowSource kSource = {Present, ReadViews, Focus, Maximize, Unhide, true};
 
 }  // namespace sway
 }  // namespace wayland

@@ -1,6 +1,9 @@
 #include "window_source.h"
 
 #include "sway_ipc.h"
+#ifdef PIXNAB_HAVE_WLR_FOREIGN_TOPLEVEL
+#include "foreign_toplevel.h"
+#endif
 
 namespace wayland {
 
@@ -9,6 +12,9 @@ namespace {
 // In order of preference: a compositor's own channel knows the most.
 const WindowSource* const kSources[] = {
     &sway::kSource,
+#ifdef PIXNAB_HAVE_WLR_FOREIGN_TOPLEVEL
+    &foreign::kSource,
+#endif
 };
 
 const WindowSource* Choose() {

@@ -67,6 +67,7 @@ const zxdg_output_v1_listener kXdgListener = {XdgPosition, XdgSize, XdgDone, Xdg
 void Global(void*, wl_registry* registry, uint32_t name, const char* interface,
             uint32_t version) {
   Client& c = g_client;
+  c.globals.push_back(Announced{name, interface, version});
   if (strcmp(interface, wl_shm_interface.name) == 0) {
     c.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
   } else if (strcmp(interface, wl_output_interface.name) == 0) {
@@ -103,6 +104,13 @@ void DeriveLogicalSize(Output& output) {
 }  // namespace
 
 Client& C() { return g_client; }
+
+const Announced* FindGlobal(const char* interface) {
+  for (const Announced& global : g_client.globals) {
+    if (global.interface == interface) return &global;
+  }
+  return nullptr;
+}
 
 bool Roundtrip() {
   if (g_client.lost) return false;

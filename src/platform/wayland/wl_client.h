@@ -32,6 +32,14 @@ struct Output {
   bool logical = false;  // x..height came from xdg-output
 };
 
+// A global the compositor announced; what the client does not bind itself
+// is there for the parts that bind their own (window sources).
+struct Announced {
+  uint32_t name = 0;
+  std::string interface;
+  uint32_t version = 0;
+};
+
 struct Client {
   wl_display* display = nullptr;
   wl_registry* registry = nullptr;
@@ -39,6 +47,7 @@ struct Client {
   zxdg_output_manager_v1* xdgOutputs = nullptr;
   zwlr_screencopy_manager_v1* screencopy = nullptr;
   std::vector<Output*> outputs;
+  std::vector<Announced> globals;
   bool lost = false;
 };
 
@@ -46,6 +55,8 @@ struct Client {
 // outputs; false, and nothing kept, when no compositor answers.
 bool Open();
 Client& C();
+// The announced global of this interface, or null.
+const Announced* FindGlobal(const char* interface);
 // A round trip; false once the connection has broken.
 bool Roundtrip();
 

@@ -1,0 +1,52 @@
+// The rules of wlr-foreign-toplevel-management apart from a connection:
+// what a state event's array says, and the window IDs. The compositor
+// gives its toplevels no number a second program could name: each
+// connection gets handles of its own, in an order the protocol does not
+// promise to keep. What every client is told alike is a toplevel's app_id
+// and title, so the ID is made from them. Another run then finds the same
+// window under the same ID while its title stays; once the title changed
+// the ID names no window, rather than another one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wayland {
+namespace toplevel {
+
+enum State : unsigned {
+  kMaximized = 1,
+  kMinimized = 2,
+  kActivated = 4,
+  kFullscreen = 8,
+};
+
+// The states of a state event: its array holds 32-bit entries; entries
+// this program does not know and a cut-off last entry are left out.
+unsigned ParseStates(const void* data, size_t size);
+
+// The IDs a toplevel may have: above the desktop's 1, and small enough
+// that the window handle built from them stays a positive 32-bit number.
+constexpr int64_t kFirstId = 2;
+constexpr int64_t kLastId = 2147483647 - 1000000;
+
+// The ID made from what every client is told of a toplevel.
+int64_t IdOf(const std::string& appId, const std::string& title);
+
+struct Naming {
+  std::string appId, title;
+  int64_t id = 0;  // 0: none yet
+};
+
+// Gives each toplevel without an ID its own, the ones already given kept:
+// the one made from its app_id and title, or the next free one where
+// another toplevel has that (two windows alike). `toplevels` come in the
+// compositor's order; the last ones are named first, since wlroots
+// announces the newest first: an older twin keeps its ID when a new one
+// opens.
+void Name(std::vector<Naming*>& toplevels);
+
+}  // namespace toplevel
+}  // namespace wayland
