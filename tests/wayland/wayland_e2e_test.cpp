@@ -163,10 +163,12 @@ TEST_F(WaylandTest, AreasAsGrimSeesThemAndBlackPastTheOutputs) {
 }
 
 TEST_F(WaylandTest, TurnedAndFlippedOutputsTheRightWayUp) {
-  for (const char* transform : {"90", "180", "flipped-270", "normal"}) {
+  for (const char* transform : {"90", "180", "270", "flipped", "flipped-90", "flipped-180",
+                                "flipped-270", "normal"}) {
     SCOPED_TRACE(transform);
     g_sway->Message({"output", "HEADLESS-2", "transform", transform});
-    bool turned = transform[0] == '9' || std::string(transform).find("270") != std::string::npos;
+    bool turned = std::string(transform).find("90") != std::string::npos ||
+                  std::string(transform).find("270") != std::string::npos;
     int width = kOutputWidth + (turned ? kOutputHeight : kOutputWidth);
     int height = turned ? kOutputWidth : kOutputHeight;
     // sway has turned it once its layout says so.
@@ -175,6 +177,22 @@ TEST_F(WaylandTest, TurnedAndFlippedOutputsTheRightWayUp) {
                                             std::to_string(height) + "\n");
     ASSERT_EQ(Pixnab({"-o", "turned.bmp"}, dir_).exitCode, 0);
     ExpectSameAsGrim(dir_ + "/turned.bmp", 0, 0, width, height, dir_);
+    // Areas: inside the turned output, across both, its far corner.
+    struct Area {
+      int left, top, right, bottom;
+    } areas[] = {
+        {kOutputWidth + 20, 30, kOutputWidth + 420, 330},
+        {kOutputWidth - 80, 100, kOutputWidth + 120, 300},
+        {width - 200, height - 150, width, height},
+    };
+    for (const Area& a : areas) {
+      SCOPED_TRACE(testing::Message() << a.left << " " << a.top << " " << a.right << " " << a.bottom);
+      RunResult run = Pixnab({"-o", "area.bmp", std::to_string(a.left), std::to_string(a.top),
+                              std::to_string(a.right), std::to_string(a.bottom)},
+                             dir_);
+      EXPECT_EQ(run.errors, "");
+      ExpectSameAsGrim(dir_ + "/area.bmp", a.left, a.top, a.right - a.left, a.bottom - a.top, dir_);
+    }
   }
 }
 

@@ -170,21 +170,49 @@ Box Intersect(const Box& a, const Box& b) {
           std::min(a.bottom, b.bottom)};
 }
 
+// A region costs only its own pixels. The compositor maps it from the
+// output's logical space into its buffer, undoing the transform and the
+// scale; at a whole scale that mapping is exact, and the region's pixels
+// are those of the whole frame. A turned output at a fractional scale is
+// taken whole, so that its pixels come from one mapping.
+bool RegionIsExact(const Output& output) {
+  if (output.transform == WL_OUTPUT_TRANSFORM_NORMAL) return true;
+  bool turned = (output.transform & 1) != 0;
+  int64_t uprightWidth = turned ? output.modeHeight : output.modeWidth;
+  int64_t uprightHeight = turned ? output.modeWidth : output.modeHeight;
+  return int64_t{output.width} * output.scale == uprightWidth &&
+         int64_t{output.height} * output.scale == uprightHeight;
+}
+
+// The region to ask for, in output-local logical pixels. Compositors
+// disagree on the way a quarter turn maps a region into the buffer
+// (sway 1.7's wlroots turns it the other way), but a region symmetric
+// about the output's centre lands the same either way: a quarter-turned
+// output is asked for the part and its mirror through the centre.
+Box RegionToAsk(const Output& output, const Box& local) {
+  if (output.transform != WL_OUTPUT_TRANSFORM_90 && output.transform != WL_OUTPUT_TRANSFORM_270) {
+    return local;
+  }
+  int32_t w = output.width, h = output.height;
+  return {std::min(local.left, w - local.right), std::min(local.top, h - local.bottom),
+          std::max(local.right, w - local.left), std::max(local.bottom, h - local.top)};
+}
+
 bool CopyOutput(const Output& output, const Box& area, uint8_t* target, size_t stride) {
   Box outputBox = OutputBox(output);
   Box part = Intersect(area, outputBox);
   if (part.right <= part.left || part.bottom <= part.top) return true;
-  // A region of an untransformed output costs only its own pixels; a
-  // turned one is taken whole, so that the transform is undone in one way.
-  bool whole = output.transform != WL_OUTPUT_TRANSFORM_NORMAL;
-  Box local = {part.left - outputBox.left, part.top - outputBox.top, part.right - outputBox.left,
-               part.bottom - outputBox.top};
+  bool whole = !RegionIsExact(output);
+  Box asked = RegionToAsk(output, {part.left - outputBox.left, part.top - outputBox.top,
+                                   part.right - outputBox.left, part.bottom - outputBox.top});
   Frame frame;
-  if (!CaptureOutput(output, local, whole, frame)) {
+  if (!CaptureOutput(output, asked, whole, frame)) {
     Release(frame);
     return false;
   }
-  Placement at = {whole ? outputBox : part, part, area.left, area.top};
+  Box shown = {asked.left + outputBox.left, asked.top + outputBox.top,
+               asked.right + outputBox.left, asked.bottom + outputBox.top};
+  Placement at = {whole ? outputBox : shown, part, area.left, area.top};
   Place(output, frame, at, target, stride);
   Release(frame);
   return true;
