@@ -107,9 +107,7 @@ class ForeignTest : public testing::Test {
   void SetUp() override {
     ASSERT_NE(g_sway, nullptr);
     ASSERT_FALSE(g_sway->env().empty()) << "sway did not start";
-    g_sway->Message({"[title=\".\"] fullscreen disable"});
-    g_sway->Message({std::string("[title=\"^") + kTerminal + "$\"] focus"});
-    ASSERT_TRUE(g_sway->WaitForFocus(kTerminal));
+    ASSERT_TRUE(g_sway->FocusAlone(kTerminal));
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     dir_ = StateDir() + "/foreign." + test->name();
     support::RemoveTree(dir_);

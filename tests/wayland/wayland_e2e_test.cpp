@@ -113,9 +113,7 @@ class WaylandTest : public testing::Test {
   void SetUp() override {
     ASSERT_NE(g_sway, nullptr);
     ASSERT_FALSE(g_sway->env().empty()) << "sway did not start";
-    g_sway->Message({"[title=\".\"] fullscreen disable"});
-    g_sway->Message({std::string("[title=\"^") + kTerminal + "$\"] focus"});
-    ASSERT_TRUE(g_sway->WaitForFocus(kTerminal));
+    ASSERT_TRUE(g_sway->FocusAlone(kTerminal));
     dir_ = WorkDir();
     ASSERT_TRUE(g_sway->WaitForStillScreen(dir_));
   }

@@ -263,6 +263,12 @@ bool Sway::WaitForFocus(const std::string& title, double seconds) {
   });
 }
 
+bool Sway::FocusAlone(const std::string& title) {
+  Message({"[title=\".\"] fullscreen disable"});
+  Message({"[title=\"^" + title + "$\"] focus"});
+  return WaitForFocus(title);
+}
+
 bool ReadPpm(const std::string& path, Picture& picture) {
   std::string bytes = support::ReadFile(path);
   std::istringstream in(bytes);

@@ -66,6 +66,9 @@ class Sway {
   bool WaitForStillScreen(const std::string& dir, double seconds = 15);
   // Waits until the window of this title has the focus.
   bool WaitForFocus(const std::string& title, double seconds = 5);
+  // Every window out of fullscreen and the window of this title focused,
+  // as each case begins; false when it did not get the focus.
+  bool FocusAlone(const std::string& title);
 
  private:
   std::string dir_;
