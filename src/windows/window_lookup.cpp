@@ -98,7 +98,8 @@ bool IsPainted(HWND window, DWORD timeoutMs) {
 // clock stands still. False when the bound ran out first. The bound
 // includes `spentMs`, what the window manager took to carry out the
 // requests that brought the window up (natively the backend waits for it):
-// one bound for both. The first poll is always made.
+// one bound for both. The first poll is always made, and when the requests
+// took the whole bound it is the only one.
 bool WaitUntilInFront(HWND window, RECT last, bool hung, DWORD spentMs) {
   const DWORD start = GetTickCount() - (spentMs < kInFrontBoundMs ? spentMs : kInFrontBoundMs);
   DWORD settledFrom = 0;  // ms after start
@@ -123,6 +124,9 @@ bool WaitUntilInFront(HWND window, RECT last, bool hung, DWORD spentMs) {
         (hung || (IsPainted(window, left) && IsInFront(window, now)))) {
       return true;
     }
+    // The requests took the whole bound (natively each waits for the window
+    // manager, a raise as long again): no further way is tried.
+    if (elapsed >= kInFrontBoundMs) return false;
     if (step < kForegroundSteps && GetForegroundWindow() != window) {
       ForceForeground(window, step++);
       continue;

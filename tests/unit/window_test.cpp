@@ -424,6 +424,29 @@ TEST_F(WindowTest, TheWindowManagersTimeCountsAgainstTheSameBound) {
   }
 }
 
+// Natively every request waits for the window manager: one that gives a
+// window the input but leaves it under the others may have taken the whole
+// bound by the time the wait begins, and a raise would wait again. Only
+// with time left is it asked for, and the wait stays within its bound.
+TEST_F(WindowTest, TheRaiseIsAskedForOnlyWithinTheBound) {
+  for (DWORD takes : {400u, 1000u}) {
+    SCOPED_TRACE(takes);
+    BuildScene();
+    fake::WindowBuilder(console).Rect(0, 0, 800, 600);
+    fake::WindowBuilder(editor).Activates(fake::Activation::kStaysUnder);
+    fake::OnCall("SetForegroundWindow", [takes](int) { fake::SetClock(fake::Clock() + takes); });
+    fake::OnCall("SetWindowPos", [](int) { fake::SetClock(fake::Clock() + 100); });
+    const uint32_t start = fake::Clock();
+    ActivationResult result = ActivateWindow(editor, false);
+    fake::OnCall("SetForegroundWindow", nullptr);
+    fake::OnCall("SetWindowPos", nullptr);
+    bool raised = takes < 1000;
+    EXPECT_EQ(fake::CallCount("SetWindowPos"), raised ? 1 : 0);
+    EXPECT_EQ(result, raised ? ActivationResult::kInFront : ActivationResult::kNotInFront);
+    EXPECT_LT(fake::Clock() - start, 20u + 1000u + kWaitSlackMs);
+  }
+}
+
 // The null handle and the desktop window change no window: bringing the
 // desktop to the front would take the input away from the user's window.
 TEST_F(WindowTest, ActivatingNoWindowOrTheDesktopOnlyPauses) {
