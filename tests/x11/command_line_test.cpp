@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dodging.h"
 #include "support/e2e_cases.h"
 #include "x11_checks.h"
 
@@ -54,6 +55,21 @@ TEST_P(Notices, EachFallbackSaysSoOnceWithStandardOutputAsItWas) {
     if (c.outEmpty) { EXPECT_EQ(run.out, ""); }
     EXPECT_EQ(run.errors, c.errors);
     EXPECT_EQ(FilesIn(WorkDir()), c.files);
+  }
+}
+
+// A target that hides or stays behind when it is brought up (dodging.h):
+// one capture of it.
+TEST_P(Notices, ATargetThatHidOrStayedBehindIsCapturedAndSaysSo) {
+  for (const DodgeCase& c : DodgeCases()) {
+    if (c.needsWm && !HasWm()) continue;
+    SCOPED_TRACE(c.how);
+    for (const std::string& file : FilesIn(WorkDir())) remove((WorkDir() + "/" + file).c_str());
+    TestWindows windows;
+    ASSERT_TRUE(StartDodging(windows, c, display_)) << windows.error();
+    RunResult run = PixnabTelling(display_, {"-o", "dodge", "dodge target"});
+    EXPECT_EQ(run.out, "");
+    ExpectDodged(c, run, windows, display_, "dodge.bmp");
   }
 }
 

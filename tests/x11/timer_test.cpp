@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dodging.h"
 #include "x11_checks.h"
 
 namespace x11e2e {
@@ -247,6 +248,70 @@ TEST(DisplayGone, EndsTheRunLikeAVanishedWindow) {
   EXPECT_EQ(names, std::vector<std::string>{"gone_0001.bmp"});
   ExpectWholePictures(names, 640, 480);
 }
+
+// Each fallback is said once in a timer run, however many pictures it
+// takes: the run goes on to a second picture (or, with an empty area, a
+// second try) and is then stopped.
+struct OnceCase {
+  const char* how;
+  std::vector<std::string> args;
+  std::string awaited;  // a file, or what standard output comes to hold, once the second is over
+  std::string errors;
+};
+
+// Standard output after the timer's line: what it said besides the awaited.
+void ExpectSaidOnce(const std::string& display, const OnceCase& c) {
+  Process run;
+  ASSERT_TRUE(StartTimerRun(run, display, c.args));
+  bool file = c.awaited.find(".bmp") != std::string::npos;
+  if (file) {
+    EXPECT_EQ(WaitForFile(c.awaited, 20), c.awaited);
+  } else {
+    EXPECT_TRUE(run.WaitForOutput(c.awaited, 20)) << c.awaited;
+  }
+  run.Signal(SIGINT);
+  std::string line, rest;
+  while (run.ReadLine(line, 5)) rest += line + "\n";
+  EXPECT_EQ(run.ReadErrors(5), c.errors);
+  EXPECT_EQ(run.Wait(5), 0);
+  if (file) { EXPECT_EQ(rest, ""); }
+}
+
+using TimerNotices = OnDesk;
+
+TEST_P(TimerNotices, EachFallbackIsSaidOncePerRun) {
+  UserTypesInTerminal();
+  const std::string twice = "Error 1 ...Error 2 ...Error 1 ...Error 2 ...";
+  const std::vector<OnceCase> cases = {
+      {"area from the desktop", {"-t", "1", "-o", "area", "NoSuchWindowAnywhere", "390", "290", "500", "400"},
+       "area_0002.bmp",
+       "pixnab: no single window matches 'nosuchwindowanywhere'; the area is taken from the "
+       "desktop\n"},
+      {"empty area", {"-t", "1", "-o", "empty", "30", "40", "30", "80"}, twice,
+       "pixnab: the area to capture is empty or inverted\n"},
+  };
+  for (const OnceCase& c : cases) {
+    SCOPED_TRACE(c.how);
+    for (const std::string& name : FilesIn(WorkDir())) unlink((WorkDir() + "/" + name).c_str());
+    ExpectSaidOnce(display_, c);
+  }
+}
+
+// A target that hides or stays behind (dodging.h) does so at every picture.
+TEST_P(TimerNotices, ADodgingTargetIsSaidOncePerRun) {
+  for (const DodgeCase& c : DodgeCases()) {
+    if (c.needsWm && !HasWm()) continue;
+    SCOPED_TRACE(c.how);
+    for (const std::string& name : FilesIn(WorkDir())) unlink((WorkDir() + "/" + name).c_str());
+    TestWindows windows;
+    ASSERT_TRUE(StartDodging(windows, c, display_)) << windows.error();
+    ExpectSaidOnce(display_, {c.how, {"-t", "1", "-o", "dodge", "dodge target"}, "dodge_0002.bmp",
+                              "pixnab: '" + kDodgeTitle + "'" + c.said + "\n"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, TimerNotices, ::testing::Values(Desk::kOpenbox, Desk::kBare),
+                         DeskParamName);
 
 }  // namespace
 }  // namespace x11e2e

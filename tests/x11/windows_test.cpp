@@ -18,15 +18,6 @@ std::string Geometry(const Box& box) {
          "\nWidth : " + std::to_string(box.w) + "\nHeight: " + std::to_string(box.h) + "\n";
 }
 
-// How many pixels of the picture have the colour.
-int CountColour(const BmpFile& bmp, uint32_t rgb) {
-  int count = 0;
-  for (int32_t y = 0; y < bmp.Height(); ++y) {
-    for (int32_t x = 0; x < bmp.Width(); ++x) count += bmp.Pixel(x, y) == rgb;
-  }
-  return count;
-}
-
 BmpFile Load(const std::string& name) {
   BmpFile bmp;
   EXPECT_TRUE(bmp.Load(WorkDir() + "/" + name)) << bmp.error;

@@ -58,6 +58,15 @@ inline std::vector<std::string> RowsOf(const std::vector<std::string>& rows,
 
 inline std::string Id(uint32_t id) { return std::to_string(id); }
 
+// How many pixels of the picture have the colour.
+inline int CountColour(const BmpFile& bmp, uint32_t rgb) {
+  int count = 0;
+  for (int32_t y = 0; y < bmp.Height(); ++y) {
+    for (int32_t x = 0; x < bmp.Width(); ++x) count += bmp.Pixel(x, y) == rgb;
+  }
+  return count;
+}
+
 // The terminal the user types in (an xterm in the display's bottom-right
 // corner, started once per display), made the active window.
 inline bool ActivateUserTerminal(const std::string& display) {

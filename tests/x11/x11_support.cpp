@@ -355,6 +355,20 @@ bool Process::ReadLine(std::string& line, double timeoutSeconds) {
       buffered_.erase(0, newline + 1);
       return true;
     }
+    if (!ReadMore(deadline)) return false;
+  }
+}
+
+bool Process::WaitForOutput(const std::string& text, double timeoutSeconds) {
+  double deadline = Now() + timeoutSeconds;
+  while (buffered_.find(text) == std::string::npos) {
+    if (!ReadMore(deadline)) return false;
+  }
+  return true;
+}
+
+bool Process::ReadMore(double deadline) {
+  while (true) {
     int timeout = static_cast<int>((deadline - Now()) * 1000);
     if (out_ < 0 || timeout <= 0) return false;
     pollfd fd = {out_, POLLIN, 0};
@@ -367,7 +381,13 @@ bool Process::ReadLine(std::string& line, double timeoutSeconds) {
       return false;
     }
     buffered_.append(buffer, static_cast<size_t>(n));
+    return true;
   }
+}
+
+bool Process::WriteLine(const std::string& line) {
+  std::string text = line + "\n";
+  return in_ >= 0 && write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
 std::string Process::ReadErrors(double timeoutSeconds) {
@@ -687,6 +707,15 @@ bool TestWindows::Start(const std::string& display, const std::vector<std::strin
   }
   error_ = "xtestwin gave no 'ready' line";
   Stop();
+  return false;
+}
+
+bool TestWindows::Arm() {
+  std::string line;
+  if (!process_.WriteLine("arm")) return false;
+  while (process_.ReadLine(line, 10)) {
+    if (line == "armed") return true;
+  }
   return false;
 }
 

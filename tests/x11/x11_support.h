@@ -81,6 +81,11 @@ class Process {
              const std::string& workDir, const std::vector<int>& closed = {},
              const std::vector<int>& ignored = {});
   bool ReadLine(std::string& line, double timeoutSeconds);
+  // Whether its standard output, from what ReadLine has not taken yet, comes
+  // to hold the text within timeoutSeconds; nothing of it is taken.
+  bool WaitForOutput(const std::string& text, double timeoutSeconds);
+  // A line to its standard input.
+  bool WriteLine(const std::string& line);
   // Standard error, up to its end (the program's), or what came within
   // timeoutSeconds; before Wait, which closes it.
   std::string ReadErrors(double timeoutSeconds);
@@ -91,6 +96,8 @@ class Process {
   pid_t pid() const { return pid_; }
 
  private:
+  // More of standard output into buffered_; false at its end or the deadline.
+  bool ReadMore(double deadline);
   pid_t pid_ = -1;
   int out_ = -1;
   int err_ = -1;
@@ -156,6 +163,9 @@ class TestWindows {
   void Stop();
   ~TestWindows() { Stop(); }
   uint32_t Id(size_t n) const { return ids_.at(n); }
+  // From now on the windows do what their layouts say they do when they get
+  // the focus; true once the helper says so.
+  bool Arm();
   const std::string& error() const { return error_; }
 
  private:

@@ -4,11 +4,20 @@
 //
 //   xtestwin LAYOUT...   LAYOUT: "title=A;x=10;y=20;w=200;h=100;color=ff0000"
 //                        and flags: ";minimized" (starts iconic), ";nowait"
-//                        (says "ready" without waiting for it to be shown)
+//                        (says "ready" without waiting for it to be shown),
+//                        ";below" (asks to be kept below the others)
+//                        and what it does once armed, whenever it gets the
+//                        focus: ";withdrawonfocus" (unmaps itself),
+//                        ";iconifyonfocus" (asks the window manager to
+//                        minimise it), ";raiseonfocus=N" (puts window N of
+//                        this helper above itself, and again whenever it
+//                        comes out from under it)
 //
 // Prints "window=<id>" for each, then "ready" once all are shown (iconic
 // ones once the window manager has them), and stays until its standard input
-// ends or a signal comes.
+// ends or a signal comes. The line "arm" on its standard input arms the
+// windows, and it answers "armed": a window manager gives a new window the
+// focus, and that one must not count.
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -29,6 +38,10 @@ struct Layout {
   uint32_t rgb = 0;
   bool minimized = false;
   bool wait = true;
+  bool below = false;
+  bool withdrawOnFocus = false;
+  bool iconifyOnFocus = false;
+  int raiseOnFocus = -1;  // the window to put above it
 };
 
 Layout Parse(const std::string& text) {
@@ -49,6 +62,10 @@ Layout Parse(const std::string& text) {
     else if (key == "color") layout.rgb = static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 16));
     else if (key == "minimized") layout.minimized = true;
     else if (key == "nowait") layout.wait = false;
+    else if (key == "below") layout.below = true;
+    else if (key == "withdrawonfocus") layout.withdrawOnFocus = true;
+    else if (key == "iconifyonfocus") layout.iconifyOnFocus = true;
+    else if (key == "raiseonfocus") layout.raiseOnFocus = atoi(value.c_str());
     start = end + 1;
   }
   return layout;
@@ -90,6 +107,87 @@ bool Mapped(xcb_connection_t* c, xcb_window_t window, xcb_atom_t wmState, bool i
   return ok;
 }
 
+// The windows, their layouts and what they do once armed.
+struct Helper {
+  std::vector<xcb_window_t> windows;
+  std::vector<Layout> layouts;
+  xcb_window_t root = 0;
+  xcb_atom_t changeState = 0;
+  bool armed = false;
+};
+Helper helper;
+
+void SendToRoot(xcb_connection_t* c, const void* event) {
+  xcb_send_event(c, 0, helper.root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 static_cast<const char*>(event));
+}
+
+// As ICCCM has a client withdraw its window: unmapped, and the window
+// manager told so by a synthetic UnmapNotify.
+void Withdraw(xcb_connection_t* c, xcb_window_t window) {
+  xcb_unmap_window(c, window);
+  union {
+    xcb_unmap_notify_event_t unmap;
+    char bytes[32];
+  } event = {};
+  event.unmap.response_type = XCB_UNMAP_NOTIFY;
+  event.unmap.event = helper.root;
+  event.unmap.window = window;
+  SendToRoot(c, &event);
+}
+
+void Iconify(xcb_connection_t* c, xcb_window_t window) {
+  xcb_client_message_event_t event = {};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = helper.changeState;
+  event.data.data32[0] = 3;  // IconicState
+  SendToRoot(c, &event);
+}
+
+void RaiseCover(xcb_connection_t* c, const Layout& layout) {
+  if (layout.raiseOnFocus < 0 || static_cast<size_t>(layout.raiseOnFocus) >= helper.windows.size()) {
+    return;
+  }
+  uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(c, helper.windows[static_cast<size_t>(layout.raiseOnFocus)],
+                       XCB_CONFIG_WINDOW_STACK_MODE, &above);
+}
+
+const Layout* LayoutOf(xcb_window_t window) {
+  for (size_t i = 0; i < helper.windows.size(); ++i) {
+    if (helper.windows[i] == window) return &helper.layouts[i];
+  }
+  return nullptr;
+}
+
+void OnEvent(xcb_connection_t* c, const xcb_generic_event_t* event) {
+  if (!helper.armed) return;
+  uint8_t type = event->response_type & 0x7F;
+  if (type == XCB_FOCUS_IN) {
+    auto focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+    const Layout* layout = LayoutOf(focus->event);
+    if (layout == nullptr || focus->detail == XCB_NOTIFY_DETAIL_POINTER) return;
+    if (layout->withdrawOnFocus) Withdraw(c, focus->event);
+    if (layout->iconifyOnFocus) Iconify(c, focus->event);
+    RaiseCover(c, *layout);
+  } else if (type == XCB_VISIBILITY_NOTIFY) {
+    auto visibility = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
+    const Layout* layout = LayoutOf(visibility->window);
+    if (layout != nullptr && visibility->state == XCB_VISIBILITY_UNOBSCURED) RaiseCover(c, *layout);
+  }
+  xcb_flush(c);
+}
+
+void OnLine(xcb_connection_t* /*c*/, const std::string& line) {
+  if (line != "arm") return;
+  helper.armed = true;
+  printf("armed\n");
+  fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +203,10 @@ int main(int argc, char** argv) {
   xcb_atom_t netWmName = Intern(c, "_NET_WM_NAME");
   xcb_atom_t utf8 = Intern(c, "UTF8_STRING");
   xcb_atom_t wmState = Intern(c, "WM_STATE");
+  xcb_atom_t netWmState = Intern(c, "_NET_WM_STATE");
+  xcb_atom_t below = Intern(c, "_NET_WM_STATE_BELOW");
+  helper.root = screen->root;
+  helper.changeState = Intern(c, "WM_CHANGE_STATE");
 
   std::vector<xcb_window_t> windows;
   std::vector<bool> iconic;
@@ -112,7 +214,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     Layout layout = Parse(argv[i]);
     xcb_window_t window = xcb_generate_id(c);
-    uint32_t values[] = {PixelFor(c, screen, layout.rgb), XCB_EVENT_MASK_EXPOSURE};
+    uint32_t values[] = {PixelFor(c, screen, layout.rgb), XCB_EVENT_MASK_EXPOSURE |
+                                                              XCB_EVENT_MASK_FOCUS_CHANGE |
+                                                              XCB_EVENT_MASK_VISIBILITY_CHANGE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root,
                       static_cast<int16_t>(layout.x), static_cast<int16_t>(layout.y),
                       static_cast<uint16_t>(layout.w), static_cast<uint16_t>(layout.h), 0,
@@ -137,12 +241,19 @@ int main(int argc, char** argv) {
     uint32_t wmHints[9] = {1 | 2, 1, layout.minimized ? 3u : 1u};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
                         32, 9, wmHints);
+    // Set before the window is mapped, where a window manager reads it.
+    if (layout.below) {
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32, 1,
+                          &below);
+    }
     xcb_map_window(c, window);
     windows.push_back(window);
+    helper.layouts.push_back(layout);
     iconic.push_back(layout.minimized);
     wait = wait && layout.wait;
   }
   xcb_flush(c);
+  helper.windows = windows;
   for (xcb_window_t window : windows) printf("window=%u\n", window);
   for (int waited = 0; wait && waited < 5000; waited += 10) {
     bool all = true;
@@ -153,7 +264,7 @@ int main(int argc, char** argv) {
   printf("ready\n");
   fflush(stdout);
 
-  StayUntilInputEnds(c);
+  StayUntilInputEnds(c, StayHandlers{OnEvent, OnLine});
   xcb_disconnect(c);
   return 0;
 }
