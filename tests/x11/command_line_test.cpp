@@ -47,7 +47,12 @@ using Notices = OnDesk;
 
 TEST_P(Notices, EachFallbackSaysSoOnceWithStandardOutputAsItWas) {
   UserTypesInTerminal();
-  for (const cases::NoticeCase& c : cases::NoticeCases()) {
+  std::vector<cases::NoticeCase> notices = cases::NoticeCases();
+  // A name in another script reaches standard error as its UTF-8 bytes,
+  // only A to Z lowered.
+  notices.push_back({{"-s", "Нет Window"}, "", true,
+                     "pixnab: no single window matches 'Нет window'; no window was shown\n", {}});
+  for (const cases::NoticeCase& c : notices) {
     SCOPED_TRACE("pixnab" + Joined(c.args));
     for (const std::string& file : FilesIn(WorkDir())) remove((WorkDir() + "/" + file).c_str());
     RunResult run = PixnabTelling(display_, c.args);

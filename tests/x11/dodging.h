@@ -26,7 +26,7 @@ struct DodgeCase {
 
 inline constexpr uint32_t kDodgeRgb = 0x2a7fd4;
 inline constexpr uint32_t kCoverRgb = 0xd4552a;
-inline const std::string kDodgeTitle = "X11 Dodge Target";
+inline const std::string kDodgeTitle = "X11 Dodge Target Ωμέγα";
 
 // What the capture said and what its picture shows; the window manager's
 // own view (the screen, the window's state) shows the same.
