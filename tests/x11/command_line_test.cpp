@@ -66,16 +66,11 @@ TEST_P(Notices, EachFallbackSaysSoOnceWithStandardOutputAsItWas) {
 // A target that hides or stays behind when it is brought up (dodging.h):
 // one capture of it.
 TEST_P(Notices, ATargetThatHidOrStayedBehindIsCapturedAndSaysSo) {
-  for (const DodgeCase& c : DodgeCases()) {
-    if (c.needsWm && !HasWm()) continue;
-    SCOPED_TRACE(c.how);
-    for (const std::string& file : FilesIn(WorkDir())) remove((WorkDir() + "/" + file).c_str());
-    TestWindows windows;
-    ASSERT_TRUE(StartDodging(windows, c, display_)) << windows.error();
+  ForEachDodge(display_, HasWm(), [&](const DodgeCase& c, const TestWindows& windows) {
     RunResult run = PixnabTelling(display_, {"-o", "dodge", "dodge target"});
     EXPECT_EQ(run.out, "");
     ExpectDodged(c, run, windows, display_, "dodge.bmp");
-  }
+  });
 }
 
 // A '.' in a folder's name is no extension; natively '\\' is part of a

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,20 @@ inline bool StartDodging(TestWindows& windows, const DodgeCase& c, const std::st
       WindowLayout(kDodgeTitle, {200, 150, 300, 200}, kDodgeRgb, c.flags)};
   if (c.cover) layouts.push_back(WindowLayout("X11 Dodge Cover", {260, 210, 180, 100}, kCoverRgb));
   return windows.Start(display, layouts) && ActivateUserTerminal(display) && windows.Arm();
+}
+
+// Each case the desk can show, in an emptied working folder, with its
+// windows armed.
+inline void ForEachDodge(const std::string& display, bool hasWm,
+                         const std::function<void(const DodgeCase&, const TestWindows&)>& run) {
+  for (const DodgeCase& c : DodgeCases()) {
+    if (c.needsWm && !hasWm) continue;
+    SCOPED_TRACE(c.how);
+    for (const std::string& file : FilesIn(WorkDir())) remove((WorkDir() + "/" + file).c_str());
+    TestWindows windows;
+    ASSERT_TRUE(StartDodging(windows, c, display)) << windows.error();
+    run(c, windows);
+  }
 }
 
 }  // namespace x11e2e

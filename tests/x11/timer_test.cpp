@@ -299,15 +299,10 @@ TEST_P(TimerNotices, EachFallbackIsSaidOncePerRun) {
 
 // A target that hides or stays behind (dodging.h) does so at every picture.
 TEST_P(TimerNotices, ADodgingTargetIsSaidOncePerRun) {
-  for (const DodgeCase& c : DodgeCases()) {
-    if (c.needsWm && !HasWm()) continue;
-    SCOPED_TRACE(c.how);
-    for (const std::string& name : FilesIn(WorkDir())) unlink((WorkDir() + "/" + name).c_str());
-    TestWindows windows;
-    ASSERT_TRUE(StartDodging(windows, c, display_)) << windows.error();
+  ForEachDodge(display_, HasWm(), [&](const DodgeCase& c, const TestWindows&) {
     ExpectSaidOnce(display_, {c.how, {"-t", "1", "-o", "dodge", "dodge target"}, "dodge_0002.bmp",
                               "pixnab: '" + kDodgeTitle + "'" + c.said + "\n"});
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, TimerNotices, ::testing::Values(Desk::kOpenbox, Desk::kBare),
