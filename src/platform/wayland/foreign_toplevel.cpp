@@ -162,13 +162,14 @@ bool IsMaximized(int64_t id) {
 }
 
 // A compositor without a maximised state (sway) ignores the request:
-// fullscreen is the nearest. wlroots sends a changed state after the
-// request's round trip, so the second one tells.
+// fullscreen is the nearest. One that maximises says so in the events of
+// the request's round trip (wlroots sends them when idle, in the same
+// dispatch).
 bool Maximize(int64_t id) {
   Toplevel* toplevel = Find(id);
   if (toplevel == nullptr) return false;
   zwlr_foreign_toplevel_handle_v1_set_maximized(toplevel->handle);
-  if (!Roundtrip() || !Roundtrip()) return false;
+  if (!Roundtrip()) return false;
   toplevel = Find(id);
   if (toplevel == nullptr || IsMaximized(id)) return toplevel != nullptr;
   if (zwlr_foreign_toplevel_handle_v1_get_version(toplevel->handle) <

@@ -1,0 +1,201 @@
+// A compositor of the tests' own that offers a seat and
+// wlr-foreign-toplevel-management and nothing else, with the toplevels its
+// command line describes: what sway never sends (minimised and maximised
+// windows, one that won't come to the front, hostile titles and state
+// arrays) for the cases to give pixnab. Like wlroots it announces the
+// newest toplevel first and sends changed states when idle. It writes
+// "ready" and then every request it gets to its journal, a line each.
+//
+// Usage: toplevel_compositor SOCKET JOURNAL TOPLEVEL...
+//   SOCKET is made in XDG_RUNTIME_DIR. TOPLEVEL is app_id|title|flags, the
+//   flags any of: a active, m minimised, M maximised, s stubborn (ignores
+//   activation), h hostile (its state array also holds an unknown state and
+//   three stray bytes).
+#include <wayland-server.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "wlr-foreign-toplevel-management-unstable-v1-server-protocol.h"
+
+namespace {
+
+struct Toplevel {
+  std::string appId, title;
+  bool active = false, minimized = false, maximized = false, fullscreen = false;
+  bool stubborn = false, hostile = false;
+  std::vector<wl_resource*> handles;
+  bool pending = false;  // a state to send when idle
+};
+
+wl_display* g_display = nullptr;
+FILE* g_journal = nullptr;
+std::vector<Toplevel*> g_toplevels;  // the oldest first
+
+void Journal(const char* request, const Toplevel& toplevel) {
+  fprintf(g_journal, "%s %s\n", request, toplevel.title.c_str());
+  fflush(g_journal);
+}
+
+void SendState(Toplevel& toplevel, wl_resource* handle) {
+  wl_array states;
+  wl_array_init(&states);
+  auto add = [&](uint32_t value) {
+    memcpy(wl_array_add(&states, sizeof value), &value, sizeof value);
+  };
+  if (toplevel.maximized) add(ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MAXIMIZED);
+  if (toplevel.minimized) add(ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MINIMIZED);
+  if (toplevel.active) add(ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED);
+  if (toplevel.fullscreen) add(ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_FULLSCREEN);
+  if (toplevel.hostile) {
+    add(99);
+    memset(wl_array_add(&states, 3), 2, 3);
+  }
+  zwlr_foreign_toplevel_handle_v1_send_state(handle, &states);
+  zwlr_foreign_toplevel_handle_v1_send_done(handle);
+  wl_array_release(&states);
+}
+
+void SendPending(void*) {
+  for (Toplevel* toplevel : g_toplevels) {
+    if (!toplevel->pending) continue;
+    toplevel->pending = false;
+    for (wl_resource* handle : toplevel->handles) SendState(*toplevel, handle);
+  }
+}
+
+void Changed(Toplevel& toplevel) {
+  toplevel.pending = true;
+  wl_event_loop_add_idle(wl_display_get_event_loop(g_display), SendPending, nullptr);
+}
+
+Toplevel& Of(wl_resource* handle) {
+  return *static_cast<Toplevel*>(wl_resource_get_user_data(handle));
+}
+
+void SetMaximized(wl_client*, wl_resource* handle) {
+  Journal("set_maximized", Of(handle));
+  Of(handle).maximized = true;
+  Changed(Of(handle));
+}
+void UnsetMaximized(wl_client*, wl_resource* handle) {
+  Journal("unset_maximized", Of(handle));
+  Of(handle).maximized = false;
+  Changed(Of(handle));
+}
+void SetMinimized(wl_client*, wl_resource* handle) { Journal("set_minimized", Of(handle)); }
+void UnsetMinimized(wl_client*, wl_resource* handle) {
+  Journal("unset_minimized", Of(handle));
+  Of(handle).minimized = false;
+  Changed(Of(handle));
+}
+
+// Activation leaves a minimised window minimised: the program has to ask
+// for it to be restored.
+void Activate(wl_client*, wl_resource* handle, wl_resource*) {
+  Toplevel& target = Of(handle);
+  Journal("activate", target);
+  if (target.stubborn) return;
+  for (Toplevel* toplevel : g_toplevels) {
+    if (toplevel->active == (toplevel == &target)) continue;
+    toplevel->active = toplevel == &target;
+    Changed(*toplevel);
+  }
+}
+
+void Close(wl_client*, wl_resource* handle) { Journal("close", Of(handle)); }
+void SetRectangle(wl_client*, wl_resource*, wl_resource*, int32_t, int32_t, int32_t, int32_t) {}
+void Destroy(wl_client*, wl_resource* handle) { wl_resource_destroy(handle); }
+void SetFullscreen(wl_client*, wl_resource* handle, wl_resource*) {
+  Journal("set_fullscreen", Of(handle));
+  Of(handle).fullscreen = true;
+  Changed(Of(handle));
+}
+void UnsetFullscreen(wl_client*, wl_resource* handle) {
+  Journal("unset_fullscreen", Of(handle));
+  Of(handle).fullscreen = false;
+  Changed(Of(handle));
+}
+
+const struct zwlr_foreign_toplevel_handle_v1_interface kHandle = {
+    SetMaximized, UnsetMaximized, SetMinimized,  UnsetMinimized, Activate,
+    Close,        SetRectangle,   Destroy,       SetFullscreen,  UnsetFullscreen};
+
+void HandleGone(wl_resource* handle) {
+  std::vector<wl_resource*>& handles = Of(handle).handles;
+  for (size_t i = 0; i < handles.size(); ++i) {
+    if (handles[i] == handle) handles.erase(handles.begin() + static_cast<long>(i));
+  }
+}
+
+void Stop(wl_client*, wl_resource* manager) {
+  zwlr_foreign_toplevel_manager_v1_send_finished(manager);
+}
+const struct zwlr_foreign_toplevel_manager_v1_interface kManager = {Stop};
+
+void BindManager(wl_client* client, void*, uint32_t version, uint32_t id) {
+  wl_resource* manager =
+      wl_resource_create(client, &zwlr_foreign_toplevel_manager_v1_interface, version, id);
+  wl_resource_set_implementation(manager, &kManager, nullptr, nullptr);
+  for (auto it = g_toplevels.rbegin(); it != g_toplevels.rend(); ++it) {
+    Toplevel& toplevel = **it;
+    wl_resource* handle =
+        wl_resource_create(client, &zwlr_foreign_toplevel_handle_v1_interface, version, 0);
+    wl_resource_set_implementation(handle, &kHandle, &toplevel, HandleGone);
+    toplevel.handles.push_back(handle);
+    zwlr_foreign_toplevel_manager_v1_send_toplevel(manager, handle);
+    zwlr_foreign_toplevel_handle_v1_send_title(handle, toplevel.title.c_str());
+    zwlr_foreign_toplevel_handle_v1_send_app_id(handle, toplevel.appId.c_str());
+    SendState(toplevel, handle);
+  }
+}
+
+void GetDevice(wl_client*, wl_resource*, uint32_t) {}
+void Release(wl_client*, wl_resource* seat) { wl_resource_destroy(seat); }
+const struct wl_seat_interface kSeat = {GetDevice, GetDevice, GetDevice, Release};
+
+void BindSeat(wl_client* client, void*, uint32_t version, uint32_t id) {
+  wl_resource* seat = wl_resource_create(client, &wl_seat_interface, version, id);
+  wl_resource_set_implementation(seat, &kSeat, nullptr, nullptr);
+  wl_seat_send_capabilities(seat, 0);
+}
+
+bool ReadToplevel(const std::string& text, Toplevel& toplevel) {
+  size_t first = text.find('|'), second = text.find('|', first + 1);
+  if (first == std::string::npos || second == std::string::npos) return false;
+  toplevel.appId = text.substr(0, first);
+  toplevel.title = text.substr(first + 1, second - first - 1);
+  const std::string flags = text.substr(second + 1);
+  toplevel.active = flags.find('a') != std::string::npos;
+  toplevel.minimized = flags.find('m') != std::string::npos;
+  toplevel.maximized = flags.find('M') != std::string::npos;
+  toplevel.stubborn = flags.find('s') != std::string::npos;
+  toplevel.hostile = flags.find('h') != std::string::npos;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  for (int i = 3; i < argc; ++i) {
+    Toplevel* toplevel = new Toplevel;
+    if (!ReadToplevel(argv[i], *toplevel)) return 2;
+    g_toplevels.push_back(toplevel);
+  }
+  g_journal = fopen(argv[2], "w");
+  g_display = wl_display_create();
+  if (g_journal == nullptr || g_display == nullptr ||
+      wl_display_add_socket(g_display, argv[1]) != 0) {
+    return 1;
+  }
+  wl_global_create(g_display, &wl_seat_interface, 1, nullptr, BindSeat);
+  wl_global_create(g_display, &zwlr_foreign_toplevel_manager_v1_interface, 3, nullptr,
+                   BindManager);
+  fputs("ready\n", g_journal);
+  fflush(g_journal);
+  wl_display_run(g_display);
+  return 0;
+}
