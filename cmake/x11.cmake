@@ -1,20 +1,23 @@
 # The native pixnab for Linux/X11: the program code on the X11 platform
-# (src/platform/x11). It links XCB, its MIT-SHM and RandR extensions and the EWMH and
-# ICCCM helpers (Debian: libxcb1, libxcb-shm0, libxcb-randr0, libxcb-ewmh2, libxcb-icccm4;
+# (src/platform/x11). It links XCB, its MIT-SHM, RandR and DAMAGE extensions and
+# the EWMH and ICCCM helpers (Debian: libxcb1, libxcb-shm0, libxcb-randr0,
+# libxcb-damage0, libxcb-ewmh2, libxcb-icccm4;
 # Xlib with its XCB bridge for title texts: libx11-6, libx11-xcb1; the .deb's
 # Depends follow from what it links), and the system's libturbojpeg
 # and C++ runtime; the portable build (PIXNAB_PORTABLE) links those two
 # statically, so that nothing beyond those libraries and the C library is
 # needed to run it.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-randr xcb-ewmh xcb-icccm x11 x11-xcb)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-randr xcb-damage xcb-ewmh xcb-icccm x11
+                  x11-xcb)
 
 set(x11 ${PROJECT_SOURCE_DIR}/src/platform/x11)
 add_library(x11_desktop STATIC
   ${x11}/posix_console.cpp ${x11}/posix_file_names.cpp ${x11}/posix_system.cpp
   ${x11}/posix_windows_rules.cpp
   ${x11}/x11_backend.cpp ${x11}/x11_console.cpp ${x11}/x11_display.cpp ${x11}/x11_gdi.cpp
-  ${x11}/x11_pixels.cpp ${x11}/x11_properties.cpp ${x11}/x11_requests.cpp ${x11}/x11_shm.cpp
+  ${x11}/x11_paint.cpp ${x11}/x11_pixels.cpp ${x11}/x11_properties.cpp ${x11}/x11_requests.cpp
+  ${x11}/x11_shm.cpp
   ${x11}/x11_text.cpp ${x11}/x11_walk.cpp)
 target_include_directories(x11_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)
 # With debugging information, which CPack strips off into the -dbgsym package.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "x11_paint.h"
 #include "x11_properties.h"
 #include "x11_walk.h"
 
@@ -31,8 +32,17 @@ namespace {
 constexpr int kWaitLimitMs = 1000;
 constexpr int kPollMs = 5;
 constexpr int kSettledMs = 50;
+// How long an active window's decoration may take to show as active: a
+// frame or two of the window manager's and the compositing manager's.
+constexpr int kPaintLimitMs = 200;
 
 xcb_ewmh_connection_t& Ewmh() { return DisplayOrExit().ewmh; }
+
+int64_t NowMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
 
 void SleepMs(int ms) {
   struct timespec delay = {ms / 1000, (ms % 1000) * 1000000L};
@@ -115,13 +125,20 @@ void Maximize(xcb_window_t window) {
 bool Activate(xcb_window_t window) {
   xcb_connection_t* c = DisplayOrExit().connection;
   if (x11::WmSupports(Ewmh()._NET_ACTIVE_WINDOW)) {
-    x11::RequestActivate(window, ActiveWindow());
     // A window that takes no input (xclock) is never made the active one:
-    // on top is all it gets.
-    x11::NoteBroughtUp(window);
+    // on top is all it gets. One that is active already shows so.
     bool input = TakesInput(window);
-    return WaitFor(window,
-                   [&] { return (!input || ActiveFromWm() == window) && IsTopOfStack(window); });
+    xcb_window_t active = ActiveWindow();
+    x11::PaintWatch paint(input && active != window ? window : xcb_window_t{XCB_WINDOW_NONE});
+    const int64_t start = NowMs();
+    x11::RequestActivate(window, active);
+    x11::NoteBroughtUp(window);
+    bool up = WaitFor(window,
+                      [&] { return (!input || ActiveFromWm() == window) && IsTopOfStack(window); });
+    // Within the same bound: the picture shows the decoration as active.
+    int left = kWaitLimitMs - static_cast<int>(NowMs() - start);
+    if (up) paint.Wait(left < kPaintLimitMs ? left : kPaintLimitMs);
+    return up;
   }
   xcb_window_t top = TopOf(window);
   if (top == XCB_WINDOW_NONE) return false;
