@@ -69,6 +69,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
 struct Server {
   pid_t xvfb = -1;
   pid_t wm = -1;
+  pid_t bus = -1;  // a D-Bus session bus of the window manager's own (xfwm4's settings)
   std::string display;
   bool attached = false;  // a session's: its stop ends it, not this run
 };
@@ -91,6 +92,7 @@ void EndProcess(pid_t pid) {
 void StopServer(Server& server) {
   if (server.attached) return;
   EndProcess(server.wm);
+  EndProcess(server.bus);
   EndProcess(server.xvfb);
 }
 
@@ -101,7 +103,9 @@ std::string SessionFile(Desk desk) {
 
 bool ReadSession(Desk desk, Server& server) {
   std::ifstream in(SessionFile(desk));
-  return static_cast<bool>(in >> server.display >> server.xvfb >> server.wm);
+  if (!(in >> server.display >> server.xvfb >> server.wm)) return false;
+  if (!(in >> server.bus)) server.bus = -1;
+  return true;
 }
 
 void StopServers() {
@@ -153,6 +157,55 @@ bool WmManages(const std::string& display) {
   return false;
 }
 
+// The window manager of a desk, "" for none.
+std::string WmOf(Desk desk) {
+  switch (desk) {
+    case Desk::kMarco: return "marco";
+    case Desk::kXfwm4: return "xfwm4";
+    case Desk::kBare: case Desk::kSpare: case Desk::kNoShm: case Desk::kHostile:
+    case Desk::kOwnIpc: case Desk::kHuge: return "";
+    default: return "openbox";
+  }
+}
+
+// Settings and caches of the window managers stay in the state folder, and
+// none starts the accessibility bus.
+std::vector<std::string> WmEnvironment(Desk desk) {
+  std::string home = StateDir() + "/home-" + DeskName(desk);
+  return {"env", "XDG_CONFIG_HOME=" + home, "XDG_CACHE_HOME=" + home, "GSETTINGS_BACKEND=memory",
+          "NO_AT_BRIDGE=1"};
+}
+
+// xfwm4 reads its settings through xfconfd, which the session bus starts; the
+// bus ends it when it ends itself. Returns the bus's address.
+std::string StartBus(Desk desk, Server& server) {
+  int address[2];
+  if (pipe(address) != 0) return "";
+  std::vector<std::string> argv = WmEnvironment(desk);
+  argv.insert(argv.end(), {"dbus-daemon", "--session", "--nofork", "--address=unix:tmpdir=/tmp",
+                           "--print-address=1"});
+  server.bus = Spawn(argv, server.display, "", -1, address[1], -1);
+  close(address[1]);
+  std::string line = support::ReadDisplayNumber(address[0], 20);
+  close(address[0]);
+  return line;
+}
+
+std::vector<std::string> WmCommand(Desk desk, Server& server) {
+  std::vector<std::string> argv = WmEnvironment(desk);
+  if (desk == Desk::kMarco) {
+    argv.insert(argv.end(), {"marco", "--sm-disable", "--composite"});
+  } else if (desk == Desk::kXfwm4) {
+    std::string bus = StartBus(desk, server);
+    if (bus.empty()) return {};
+    argv.insert(argv.end(), {"DBUS_SESSION_BUS_ADDRESS=" + bus, "xfwm4", "--compositor=on",
+                             "--sm-client-disable"});
+  } else {
+    argv = {"openbox", "--sm-disable"};
+  }
+  return argv;
+}
+
 bool StartServer(Desk desk, Server& server) {
   const char* screen = desk == Desk::kDepth16 ? "800x600x16"
                        : desk == Desk::kDepth15 ? "800x600x15"
@@ -175,13 +228,12 @@ bool StartServer(Desk desk, Server& server) {
   server.xvfb = xvfb.pid;
   server.display = xvfb.display;
   const std::string& display = server.display;
-  if (desk == Desk::kBare || desk == Desk::kSpare || desk == Desk::kNoShm ||
-      desk == Desk::kHostile || desk == Desk::kOwnIpc || desk == Desk::kHuge) {
-    return true;
-  }
-  std::string wmLog = StateDir() + "/openbox-" + DeskName(desk) + ".log";
+  if (WmOf(desk).empty()) return true;
+  std::vector<std::string> wm = WmCommand(desk, server);
+  if (wm.empty()) return false;
+  std::string wmLog = StateDir() + "/" + WmOf(desk) + "-" + DeskName(desk) + ".log";
   int wmFd = open(wmLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  server.wm = Spawn({"openbox", "--sm-disable"}, display, "", -1, wmFd, wmFd);
+  server.wm = Spawn(wm, display, "", -1, wmFd, wmFd);
   close(wmFd);
   for (int i = 0; i < 400 && !WmRuns(display); ++i) usleep(25000);
   return WmManages(display);
@@ -201,13 +253,15 @@ const char* DeskName(Desk desk) {
     case Desk::kHostile: return "hostile";
     case Desk::kOwnIpc: return "ownipc";
     case Desk::kHuge: return "huge";
+    case Desk::kMarco: return "marco";
+    case Desk::kXfwm4: return "xfwm4";
   }
   return "?";
 }
 
 bool DeskFromName(const std::string& name, Desk& desk) {
   for (Desk each : {Desk::kOpenbox, Desk::kBare, Desk::kDepth16, Desk::kDepth15, Desk::kDepth8,
-                    Desk::kSpare, Desk::kNoShm, Desk::kHostile}) {
+                    Desk::kSpare, Desk::kNoShm, Desk::kHostile, Desk::kMarco, Desk::kXfwm4}) {
     if (name == DeskName(each)) {
       desk = each;
       return true;
@@ -248,7 +302,8 @@ int RunSession(Desk desk, const std::string& command) {
   if (command == "stop") {
     Server server;
     if (ReadSession(desk, server)) {
-      if (!Runs(server.wm, "openbox")) server.wm = -1;
+      if (!Runs(server.wm, WmOf(desk))) server.wm = -1;
+      if (!Runs(server.bus, "dbus-daemon")) server.bus = -1;
       if (!Runs(server.xvfb, "Xvfb")) server.xvfb = -1;
       StopServer(server);
     }
@@ -261,7 +316,7 @@ int RunSession(Desk desk, const std::string& command) {
   Server server;
   const bool started = StartServer(desk, server);
   std::ofstream(SessionFile(desk)) << server.display << " " << server.xvfb << " " << server.wm
-                                   << "\n";
+                                   << " " << server.bus << "\n";
   if (started) return 0;
   fprintf(stderr, "x11_e2e_tests: no X server for %s\n", DeskName(desk));
   RunSession(desk, "stop");
@@ -631,6 +686,39 @@ bool Look::TopRect(uint32_t window, Box& box) {
          geometry->height + 2 * geometry->border_width};
   free(geometry);
   return true;
+}
+
+std::vector<uint32_t> Look::ScreenArea(const Box& box) {
+  std::vector<uint32_t> pixels;
+  if (Depth() < 24 || box.w <= 0 || box.h <= 0) return pixels;
+  xcb_get_image_reply_t* image = xcb_get_image_reply(
+      connection_,
+      xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root,
+                    static_cast<int16_t>(box.x), static_cast<int16_t>(box.y),
+                    static_cast<uint16_t>(box.w), static_cast<uint16_t>(box.h), ~0u),
+      nullptr);
+  if (image == nullptr) return pixels;
+  const uint8_t* data = xcb_get_image_data(image);
+  if (xcb_get_image_data_length(image) >= box.w * box.h * 4) {
+    for (int i = 0; i < box.w * box.h; ++i) {
+      const uint8_t* bgrx = data + 4 * i;
+      pixels.push_back(uint32_t{bgrx[2]} << 16 | uint32_t{bgrx[1]} << 8 | bgrx[0]);
+    }
+  }
+  free(image);
+  return pixels;
+}
+
+bool Look::WindowRect(uint32_t window, Box& box) {
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+  xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+      connection_, xcb_translate_coordinates(connection_, window, screen_->root, 0, 0), nullptr);
+  bool ok = geometry != nullptr && at != nullptr;
+  if (ok) box = {at->dst_x, at->dst_y, geometry->width, geometry->height};
+  free(geometry);
+  free(at);
+  return ok;
 }
 
 // Read with the root visual's masks, each channel widened to 8 bits by

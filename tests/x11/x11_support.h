@@ -35,6 +35,8 @@ enum class Desk {
   kOwnIpc,     // 640x480x24, no window manager, in an IPC namespace of its own whose System V
                // segment 0 is another program's (32 MiB of 0x5A)
   kHuge,       // 5000x4000x24, no window manager: a picture of 60 MB
+  kMarco,      // 1024x768x24 with marco and its compositing manager
+  kXfwm4,      // 1024x768x24 with xfwm4 and its compositor (and a session bus for its settings)
 };
 const char* DeskName(Desk desk);
 bool DeskFromName(const std::string& name, Desk& desk);
@@ -142,6 +144,11 @@ class Look {
   bool FocusFollowsPointerAt(int x, int y);
   // 0xRRGGBB of the screen at (x, y), at 8 bits a channel.
   uint32_t ScreenPixel(int x, int y);
+  // 0xRRGGBB of each pixel of the area, row by row (a screen of 24 or 32
+  // bits); empty when it can't be read.
+  std::vector<uint32_t> ScreenArea(const Box& box);
+  // The window's own rectangle on the screen, without its frame.
+  bool WindowRect(uint32_t window, Box& box);
   uint32_t MapColour(uint32_t pixel);  // an 8-bit pixel through the colour map
   int Depth();
 
