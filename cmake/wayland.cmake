@@ -35,7 +35,8 @@ endfunction()
 
 set(xdg_output ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml)
 if(WAYLAND_FOUND AND WAYLAND_SCANNER AND EXISTS ${xdg_output})
-  add_library(wayland_desktop STATIC ${wayland}/sway_ipc.cpp ${wayland}/window_source.cpp
+  add_library(wayland_desktop STATIC ${wayland}/sway_ipc.cpp ${wayland}/hyprland_ipc.cpp
+                                     ${wayland}/unix_socket.cpp ${wayland}/window_source.cpp
                                      ${wayland}/wl_client.cpp ${wayland}/wl_gdi.cpp
                                      ${wayland}/wl_windows.cpp)
   target_include_directories(wayland_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)

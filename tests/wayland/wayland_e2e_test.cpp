@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <sstream>
 #include <thread>
 
+#include "fake_hyprland.h"
 #include "support/files.h"
 #include "wayland_session.h"
 
@@ -334,6 +339,73 @@ TEST_F(WaylandTest, JpegIsGrimsPictureWithinTheEncodersLoss) {
     }
   }
   EXPECT_LT(error / (ours.pixels.size() * 3.0), 4.0);
+}
+
+// Hyprland's windows, from a stand-in for its socket (fake_hyprland.h) that
+// describes sway's own windows where sway has them, so that the pictures
+// are real: sway's IPC hidden, Hyprland's is the source.
+TEST_F(WaylandTest, HyprlandsWindowsListedFoundByTitleAndIdShownAndMeasured) {
+  struct Runtime {
+    std::string path = support::MakeTempFolder("pixnab-hypr-");
+    ~Runtime() { support::RemoveTree(path); }
+  } runtime;
+  std::vector<FakeHyprland::Client> clients;
+  for (const char* title : {kTerminal, "wl-foot", "x-term"}) {
+    View view = ViewOf(title);
+    // Addresses as Hyprland prints them, far above 32 bits.
+    std::string address = "0x55d1c2a3" + std::to_string(1000 + view.id) + "0";
+    // The terminal's program is the one that starts pixnab here: the console.
+    int pid = title == std::string(kTerminal) ? static_cast<int>(getpid()) : 1;
+    clients.push_back({address, title, view.x, view.y, view.width, view.height, pid, false});
+  }
+  FakeHyprland hyprland;
+  ASSERT_TRUE(hyprland.Start(runtime.path, "fake_1_1", clients));
+  const Env env = {{"SWAYSOCK", ""}, {"HYPRLAND_INSTANCE_SIGNATURE", "fake_1_1"},
+                   {"XDG_RUNTIME_DIR", runtime.path}};
+  auto focusedOn = [&](const FakeHyprland::Client& c) {
+    std::vector<std::string> requests = hyprland.Requests();
+    return std::count(requests.begin(), requests.end(), "dispatch focuswindow address:" + c.address);
+  };
+
+  // The list: each window with an ID of its own, the console marked.
+  RunResult list = Pixnab({"-l"}, dir_, env);
+  EXPECT_EQ(list.errors, "");
+  std::map<std::string, std::string> ids;
+  std::istringstream lines(list.out);
+  for (std::string line; std::getline(lines, line);) {
+    size_t tab = line.find('\t');
+    if (tab != std::string::npos && line[0] >= '1' && line[0] <= '9') ids[line.substr(tab + 1)] = line.substr(0, tab);
+  }
+  EXPECT_EQ(ids.size(), 3u) << list.out;
+  ASSERT_TRUE(ids.count("wl-foot") && ids.count("x-term") && ids.count(std::string(kTerminal) + " (*)"))
+      << list.out;
+  EXPECT_NE(ids["wl-foot"], ids["x-term"]);
+
+  // By title and by the listed ID: focused through Hyprland, captured.
+  struct Case {
+    std::string target;
+    const FakeHyprland::Client& client;
+  } cases[] = {{"wl-foot", clients[1]}, {ids["x-term"], clients[2]}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    RunResult run = Pixnab({"-o", "h.bmp", c.target}, dir_, env);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_GE(focusedOn(c.client), 1);
+    ExpectSameAsGrim(dir_ + "/h.bmp", c.client.x, c.client.y, c.client.width, c.client.height, dir_);
+  }
+  // -s focuses, -m -s makes it fullscreen, -i measures; the window with the
+  // input is not the console, so the search still finds it.
+  size_t before = focusedOn(clients[1]);
+  EXPECT_EQ(Pixnab({"-s", "wl-foot"}, dir_, env).out, "");
+  EXPECT_EQ(focusedOn(clients[1]), before + 1);
+  EXPECT_EQ(Pixnab({"-i", "wl-foot"}, dir_, env).out,
+            "\nLeft-Top Coordinates: " + std::to_string(clients[1].x) + ", " +
+                std::to_string(clients[1].y) + "\nWidth : " + std::to_string(clients[1].width) +
+                "\nHeight: " + std::to_string(clients[1].height) + "\n");
+  Pixnab({"-m", "-s", "x-term"}, dir_, env);
+  std::vector<std::string> requests = hyprland.Requests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "dispatch fullscreen 0"), 1);
 }
 
 // Through XWayland alone (the X11 backend asked for): an X window is read

@@ -1,22 +1,23 @@
 #include "sway_ipc.h"
 
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#define JSON_NOEXCEPTION
-#include <nlohmann/json.hpp>
+#include "json_fields.h"
+#include "unix_socket.h"
 
 namespace wayland {
 namespace sway {
 
 namespace {
 
-using Json = nlohmann::json;
+using json::Clamp;
+using json::Flag;
+using json::Integer;
+using json::Json;
+using json::Text;
 
 constexpr char kMagic[] = {'i', '3', '-', 'i', 'p', 'c'};
 constexpr uint32_t kRunCommand = 0;
@@ -25,24 +26,6 @@ constexpr uint32_t kGetTree = 4;
 constexpr uint32_t kReplyLimit = 64u << 20;
 
 int g_socket = -1;
-
-// The member's value, or `fallback` when it is missing or of another type:
-// the tree is outside bytes.
-int64_t Integer(const Json& node, const char* key, int64_t fallback = 0) {
-  auto it = node.find(key);
-  return it != node.end() && it->is_number_integer() ? it->get<int64_t>() : fallback;
-}
-bool Flag(const Json& node, const char* key) {
-  auto it = node.find(key);
-  return it != node.end() && it->is_boolean() && it->get<bool>();
-}
-std::string Text(const Json& node, const char* key) {
-  auto it = node.find(key);
-  return it != node.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-int32_t Clamp(int64_t value) {
-  return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
-}
 
 std::vector<const Json*> Children(const Json& node) {
   std::vector<const Json*> children;
@@ -110,28 +93,6 @@ void Walk(const Json& node, bool hidden, int depth, std::vector<View>& views) {
   for (const Json* child : children) Walk(*child, hidden, depth + 1, views);
 }
 
-bool SendAll(const void* bytes, size_t size) {
-  const char* at = static_cast<const char*>(bytes);
-  while (size > 0) {
-    ssize_t sent = send(g_socket, at, size, MSG_NOSIGNAL);
-    if (sent <= 0) return false;
-    at += sent;
-    size -= static_cast<size_t>(sent);
-  }
-  return true;
-}
-
-bool ReceiveAll(void* bytes, size_t size) {
-  char* at = static_cast<char*>(bytes);
-  while (size > 0) {
-    ssize_t got = recv(g_socket, at, size, 0);
-    if (got <= 0) return false;
-    at += got;
-    size -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
 bool Request(uint32_t type, const std::string& payload, std::string& reply) {
   if (!Available()) return false;
   char head[14];
@@ -139,8 +100,9 @@ bool Request(uint32_t type, const std::string& payload, std::string& reply) {
   memcpy(head, kMagic, 6);
   memcpy(head + 6, &length, 4);
   memcpy(head + 10, &type, 4);
-  if (!SendAll(head, sizeof head) || !SendAll(payload.data(), payload.size()) ||
-      !ReceiveAll(head, sizeof head) || memcmp(head, kMagic, 6) != 0) {
+  if (!SendAll(g_socket, head, sizeof head) ||
+      !SendAll(g_socket, payload.data(), payload.size()) ||
+      !ReceiveAll(g_socket, head, sizeof head) || memcmp(head, kMagic, 6) != 0) {
     close(g_socket);
     g_socket = -2;  // gone for the rest of the run
     return false;
@@ -148,14 +110,14 @@ bool Request(uint32_t type, const std::string& payload, std::string& reply) {
   memcpy(&length, head + 6, 4);
   if (length > kReplyLimit) return false;
   reply.resize(length);
-  return ReceiveAll(&reply[0], length);
+  return ReceiveAll(g_socket, &reply[0], length);
 }
 
 }  // namespace
 
-bool ParseTree(const char* json, size_t size, std::vector<View>& views) {
+bool ParseTree(const char* bytes, size_t size, std::vector<View>& views) {
   views.clear();
-  Json tree = Json::parse(json, json + size, nullptr, false);
+  Json tree = json::Parse(bytes, size);
   if (tree.is_discarded() || !tree.is_object()) return false;
   Walk(tree, false, 0, views);
   return true;
@@ -163,23 +125,10 @@ bool ParseTree(const char* json, size_t size, std::vector<View>& views) {
 
 bool Available() {
   if (g_socket != -1) return g_socket >= 0;
-  g_socket = -2;
   const char* path = getenv("SWAYSOCK");
-  sockaddr_un address = {};
-  if (path == nullptr || strlen(path) >= sizeof address.sun_path) return false;
-  address.sun_family = AF_UNIX;
-  strcpy(address.sun_path, path);
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  // A sway that stops answering must not hold the run.
-  timeval limit = {2, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return false;
-  }
-  g_socket = fd;
-  return true;
+  g_socket = path != nullptr ? ConnectUnix(path) : -1;
+  if (g_socket < 0) g_socket = -2;
+  return g_socket >= 0;
 }
 
 bool ReadViews(std::vector<View>& views) {

@@ -1,5 +1,6 @@
 #include "window_source.h"
 
+#include "hyprland_ipc.h"
 #include "sway_ipc.h"
 #ifdef PIXNAB_HAVE_WLR_FOREIGN_TOPLEVEL
 #include "foreign_toplevel.h"
@@ -12,6 +13,7 @@ namespace {
 // In order of preference: a compositor's own channel knows the most.
 const WindowSource* const kSources[] = {
     &sway::kSource,
+    &hyprland::kSource,
 #ifdef PIXNAB_HAVE_WLR_FOREIGN_TOPLEVEL
     &foreign::kSource,
 #endif

@@ -1,0 +1,120 @@
+// Hyprland's window list as the Wayland backend reads it (j/clients and
+// j/activewindow, shaped as Hyprland's documentation shows them): the
+// order, the focus, the special workspaces, the IDs made of addresses,
+// and replies that are not what Hyprland sends (they are outside bytes).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/wayland/hyprland_ipc.h"
+
+namespace {
+
+using wayland::View;
+using wayland::hyprland::IdOfAddress;
+using wayland::hyprland::ParseActive;
+using wayland::hyprland::ParseClients;
+
+std::vector<std::string> Titles(const std::vector<View>& views) {
+  std::vector<std::string> titles;
+  for (const View& view : views) titles.push_back(view.title);
+  return titles;
+}
+
+// A terminal, a browser focused last and fullscreen (Hyprland 0.41's
+// true), a window on a special workspace, one not mapped, and a newer
+// Hyprland's mode number for fullscreen.
+const char* const kClients = R"([
+ {"address":"0x55d1c2a3b4e0","mapped":true,"hidden":false,"at":[10,50],"size":[940,1020],
+  "workspace":{"id":1,"name":"1"},"floating":false,"fullscreen":0,"title":"shell","pid":4242,
+  "focusHistoryID":1},
+ {"address":"0x55d1c2a3c5f0","mapped":true,"hidden":false,"at":[0,0],"size":[1920,1080],
+  "workspace":{"id":1,"name":"1"},"floating":false,"fullscreen":true,"title":"page","pid":4343,
+  "focusHistoryID":0},
+ {"address":"0x55d1c2a3d600","mapped":true,"hidden":false,"at":[100,100],"size":[600,400],
+  "workspace":{"id":-98,"name":"special:magic"},"floating":true,"fullscreen":0,"title":"volume",
+  "focusHistoryID":2},
+ {"address":"0x55d1c2a3e710","mapped":false,"hidden":false,"at":[0,0],"size":[0,0],
+  "workspace":{"id":2,"name":"2"},"fullscreen":2,"title":"unmapped","focusHistoryID":3}
+])";
+
+TEST(HyprlandClients, WindowsInFocusOrderWithTheirState) {
+  std::vector<View> views;
+  const char* reply = R"({"address":"0x55d1c2a3c5f0","title":"page"})";
+  std::string active = ParseActive(reply, strlen(reply));
+  ASSERT_EQ(active, "0x55d1c2a3c5f0");
+  ASSERT_TRUE(ParseClients(kClients, strlen(kClients), active, views));
+  ASSERT_EQ(Titles(views), (std::vector<std::string>{"page", "shell", "volume", "unmapped"}));
+  const View &page = views[0], &shell = views[1], &volume = views[2], &unmapped = views[3];
+  EXPECT_TRUE(page.focused);
+  EXPECT_FALSE(shell.focused);
+  EXPECT_TRUE(page.fullscreen);
+  EXPECT_FALSE(shell.fullscreen);
+  EXPECT_TRUE(unmapped.fullscreen);
+  EXPECT_EQ(shell.x, 10);
+  EXPECT_EQ(shell.y, 50);
+  EXPECT_EQ(shell.width, 940);
+  EXPECT_EQ(shell.height, 1020);
+  EXPECT_EQ(shell.pid, 4242);
+  EXPECT_TRUE(shell.visible);
+  // A special workspace is Hyprland's scratchpad: minimised, not shown.
+  EXPECT_TRUE(volume.hidden);
+  EXPECT_FALSE(volume.visible);
+  EXPECT_FALSE(unmapped.visible);
+  EXPECT_FALSE(unmapped.hidden);
+  EXPECT_EQ(shell.id, IdOfAddress("0x55d1c2a3b4e0"));
+  EXPECT_NE(shell.id, page.id);
+}
+
+TEST(HyprlandClients, IdsFromAddresses) {
+  struct Case {
+    const char* address;
+    int64_t id;
+  } cases[] = {
+      {"0x55d1c2a3b4e0", (0x55d1c2a3b4e0 >> 4) & 0x3FFFFFFF},
+      {"0x10", 1},
+      {"0xffffffffffffffff", 0x3FFFFFFF},  // still an ID below 2^31 with the base added
+      {"0x", 0},
+      {"55d1c2a3b4e0", 0},
+      {"0x12zz", 0},
+      {"0x0", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(IdOfAddress(c.address), c.id);
+  }
+}
+
+TEST(HyprlandClients, RepliesThatAreNotHyprlandsGiveNothingOrWhatTheyHold) {
+  struct Case {
+    const char* clients;
+    bool parsed;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"", false, {}},
+      {"{}", false, {}},
+      {"[", false, {}},
+      {"unknown request", false, {}},
+      {"[]", true, {}},
+      // No address we could name again: left out.
+      {R"([{"title":"a"},{"address":7,"title":"b"},{"address":"0x20","title":"c"}])", true, {"c"}},
+      // Members of the wrong type read as missing; no history goes last.
+      {R"([{"address":"0x30","title":1,"at":"x","size":[1],"focusHistoryID":"0"},
+           {"address":"0x40","title":"d","at":[1,2,3],"focusHistoryID":0},5,null])",
+       true, {"d", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clients);
+    std::vector<View> views;
+    EXPECT_EQ(ParseClients(c.clients, strlen(c.clients), "", views), c.parsed);
+    EXPECT_EQ(Titles(views), c.titles);
+  }
+  for (const char* active : {"{}", "", "[]", R"({"address":5})", "nope"}) {
+    EXPECT_EQ(ParseActive(active, strlen(active)), "") << active;
+  }
+}
+
+}  // namespace
