@@ -104,6 +104,20 @@ void ExpectSameAsGrim(const std::string& bmp, int x, int y, int width, int heigh
   EXPECT_EQ(Differing(ours, grims), 0u);
 }
 
+struct Area {
+  int left, top, right, bottom;
+};
+
+// pixnab's picture of the area is grim's, and nothing is said.
+void ExpectAreaAsGrim(const Area& a, const std::string& dir) {
+  SCOPED_TRACE(testing::Message() << a.left << " " << a.top << " " << a.right << " " << a.bottom);
+  RunResult run = Pixnab({"-o", "area.bmp", std::to_string(a.left), std::to_string(a.top),
+                          std::to_string(a.right), std::to_string(a.bottom)},
+                         dir);
+  EXPECT_EQ(run.errors, "");
+  ExpectSameAsGrim(dir + "/area.bmp", a.left, a.top, a.right - a.left, a.bottom - a.top, dir);
+}
+
 View ViewOf(const std::string& title) {
   View view;
   EXPECT_TRUE(g_sway->WaitForView(title, view)) << title;
@@ -136,21 +150,12 @@ TEST_F(WaylandTest, DesktopIsBothOutputsAsGrimSeesThem) {
 }
 
 TEST_F(WaylandTest, AreasAsGrimSeesThemAndBlackPastTheOutputs) {
-  struct Case {
-    int left, top, right, bottom;
-  } cases[] = {
+  const Area areas[] = {
       {0, 0, 300, 200},        // in the first output
       {1200, 100, 1400, 300},  // across both
       {2300, 500, 2560, 720},  // the second one's corner
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.left << " " << c.top << " " << c.right << " " << c.bottom);
-    RunResult run = Pixnab({"-o", "area.bmp", std::to_string(c.left), std::to_string(c.top),
-                            std::to_string(c.right), std::to_string(c.bottom)},
-                           dir_);
-    EXPECT_EQ(run.errors, "");
-    ExpectSameAsGrim(dir_ + "/area.bmp", c.left, c.top, c.right - c.left, c.bottom - c.top, dir_);
-  }
+  for (const Area& area : areas) ExpectAreaAsGrim(area, dir_);
   // Past the right edge: what lies on no output is black.
   ASSERT_EQ(Pixnab({"-o", "past.bmp", "2500", "0", "2600", "50"}, dir_).exitCode, 0);
   Picture past, grims;
@@ -181,21 +186,12 @@ TEST_F(WaylandTest, TurnedAndFlippedOutputsTheRightWayUp) {
     ASSERT_EQ(Pixnab({"-o", "turned.bmp"}, dir_).exitCode, 0);
     ExpectSameAsGrim(dir_ + "/turned.bmp", 0, 0, width, height, dir_);
     // Areas: inside the turned output, across both, its far corner.
-    struct Area {
-      int left, top, right, bottom;
-    } areas[] = {
+    const Area areas[] = {
         {kOutputWidth + 20, 30, kOutputWidth + 420, 330},
         {kOutputWidth - 80, 100, kOutputWidth + 120, 300},
         {width - 200, height - 150, width, height},
     };
-    for (const Area& a : areas) {
-      SCOPED_TRACE(testing::Message() << a.left << " " << a.top << " " << a.right << " " << a.bottom);
-      RunResult run = Pixnab({"-o", "area.bmp", std::to_string(a.left), std::to_string(a.top),
-                              std::to_string(a.right), std::to_string(a.bottom)},
-                             dir_);
-      EXPECT_EQ(run.errors, "");
-      ExpectSameAsGrim(dir_ + "/area.bmp", a.left, a.top, a.right - a.left, a.bottom - a.top, dir_);
-    }
+    for (const Area& area : areas) ExpectAreaAsGrim(area, dir_);
   }
 }
 
