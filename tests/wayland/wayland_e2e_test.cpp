@@ -104,6 +104,15 @@ void ExpectSameAsGrim(const std::string& bmp, int x, int y, int width, int heigh
   EXPECT_EQ(Differing(ours, grims), 0u);
 }
 
+// Waits until `path` exists (a script's last step), at most `seconds`.
+bool WaitForFile(const std::string& path, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!support::FileExists(path) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return support::FileExists(path);
+}
+
 struct Area {
   int left, top, right, bottom;
 };
@@ -248,37 +257,51 @@ struct SharedFolder {
 // Commands typed in a terminal: the console is that terminal (its program
 // started the shell that started pixnab), not the window in front. So the
 // second capture of a script finds its window although the first one left
-// it in front, and the list marks the terminal.
+// it in front, and the list marks the terminal; a Wayland terminal of each
+// kind and an X one.
 TEST_F(WaylandTest, TheTerminalACommandRunsInIsTheConsole) {
-  SharedFolder shared;
-  ASSERT_FALSE(shared.path.empty());
-  const std::string& f = shared.path;
-  ASSERT_TRUE(support::WriteFile(
-      f + "/script",
-      "cd " + f + "\n./pixnab -o first.bmp wl-foot >first.out 2>&1\n"
-      "./pixnab -o second.bmp wl-foot >second.out 2>&1\n./pixnab -l >list.out 2>&1\n"
-      "touch done\n"));
-  g_sway->Message({"exec", "foot -T pixnab-console sh " + f + "/script"});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!support::FileExists(f + "/done") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::vector<std::string> before;
+  for (const View& view : g_sway->Views()) before.push_back(IdOf(view));
+  for (const char* terminal : {"foot -T pixnab-console", "weston-terminal --shell=",
+                               "xterm -T pixnab-console -e "}) {
+    SCOPED_TRACE(terminal);
+    SharedFolder shared;
+    ASSERT_FALSE(shared.path.empty());
+    const std::string& f = shared.path;
+    ASSERT_TRUE(support::WriteFile(
+        f + "/script",
+        "#!/bin/sh\ncd " + f + "\n./pixnab -o first.bmp wl-foot >first.out 2>&1\n"
+        "./pixnab -o second.bmp wl-foot >second.out 2>&1\n./pixnab -l >list.out 2>&1\n"
+        "touch done\n"));
+    chmod((f + "/script").c_str(), 0755);
+    std::string command = terminal;
+    g_sway->Message({"exec", command + (command.back() == '=' ? "" : " ") + f + "/script"});
+    ASSERT_TRUE(WaitForFile(f + "/done", 30));
+    for (const char* name : {"first", "second"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(support::ReadFile(f + "/" + name + ".out"), "");
+      Picture picture;
+      ASSERT_TRUE(ReadBmp(f + "/" + name + ".bmp", picture));
+      // wl-foot's background: the picture is that window.
+      size_t blue = 0;
+      for (uint32_t pixel : picture.pixels) blue += pixel == 0x2060a0;
+      EXPECT_GT(blue, picture.pixels.size() * 9 / 10) << "of " << picture.pixels.size();
+    }
+    // The window in front was wl-foot; the mark is the new terminal's alone.
+    std::string list = support::ReadFile(f + "/list.out");
+    size_t mark = list.find(" (*)\n");
+    ASSERT_NE(mark, std::string::npos) << list;
+    EXPECT_EQ(mark, list.rfind(" (*)\n")) << list;
+    size_t line = list.rfind('\n', mark) + 1;
+    std::string marked = list.substr(line, list.find('\t', line) - line);
+    EXPECT_EQ(std::find(before.begin(), before.end(), marked), before.end()) << list;
+    EXPECT_NE(list.find("\twl-foot\n"), std::string::npos) << list;
+    // The terminal closes with its script, before the next one starts.
+    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_sway->Views().size() > before.size() && std::chrono::steady_clock::now() < gone) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
-  ASSERT_TRUE(support::FileExists(f + "/done"));
-  for (const char* name : {"first", "second"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(support::ReadFile(f + "/" + name + ".out"), "");
-    Picture picture;
-    ASSERT_TRUE(ReadBmp(f + "/" + name + ".bmp", picture));
-    // wl-foot's background: the picture is that window.
-    size_t blue = 0;
-    for (uint32_t pixel : picture.pixels) blue += pixel == 0x2060a0;
-    EXPECT_GT(blue, picture.pixels.size() * 9 / 10) << "of " << picture.pixels.size();
-  }
-  // The window in front was wl-foot; the mark is the terminal's alone.
-  std::string list = support::ReadFile(f + "/list.out");
-  EXPECT_NE(list.find("\tpixnab-console (*)\n"), std::string::npos) << list;
-  EXPECT_NE(list.find("\twl-foot\n"), std::string::npos) << list;
-  EXPECT_EQ(list.find(" (*)\n"), list.rfind(" (*)\n")) << list;
 }
 
 TEST_F(WaylandTest, ShowAndMaximiseAndInfo) {
@@ -305,11 +328,7 @@ TEST_F(WaylandTest, TimerTakesNumberedPicturesUntilCtrlC) {
   Background run;
   Env env = g_sway->env();
   ASSERT_TRUE(run.Start({BuildDir() + "/pixnab", "-t", "1", "-o", "tick", "wl-foot"}, env, dir_));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!support::FileExists(dir_ + "/tick_0002.bmp") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(support::FileExists(dir_ + "/tick_0002.bmp"));
+  ASSERT_TRUE(WaitForFile(dir_ + "/tick_0002.bmp", 20));
   run.Signal(SIGINT);
   EXPECT_EQ(run.Wait(10), 0);
   View foot = ViewOf("wl-foot");
@@ -454,11 +473,7 @@ TEST_F(WaylandTest, WestonSaysWhatItDoesNotOffer) {
                             "--idle-time=0", "--log=" + dir_ + "/weston.log"},
                            {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}},
                            dir_));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!support::FileExists(runtime + "/pixnab-weston.lock") &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  WaitForFile(runtime + "/pixnab-weston.lock", 20);
   const Env env = {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", "pixnab-weston"},
                    {"SWAYSOCK", ""}, {"DISPLAY", ""}};
   struct Case {
