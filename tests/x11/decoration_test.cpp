@@ -1,9 +1,10 @@
 // Window managers that draw the active window's title bar otherwise than the
 // others' do so a little before or after they name it active, and a
 // compositing manager shows it a frame later still. The picture of a
-// captured window must show its title bar active: the screen's own pixels,
-// read while the window manager says the window is active and again while
-// another one is, tell what active and inactive look like.
+// captured window (xterm, a GTK dialog) must show its title bar active: the
+// screen's own pixels, read while the window manager says the window is
+// active and again while another one is, tell what active and inactive look
+// like.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -61,54 +62,96 @@ std::string DrawnAs(const std::vector<uint32_t>& seen, const std::vector<uint32_
   return seen == active ? "active" : seen == inactive ? "inactive" : "neither active nor inactive";
 }
 
+// The window's frame where it is once it has held still: a window manager
+// places a window that names no place of its own.
+bool Placed(Look& look, uint32_t window, Box& frame) {
+  Box last = {0, 0, 0, 0};
+  for (int still = 0, polls = 0; polls < 500; ++polls) {
+    if (!look.TopRect(window, frame)) return false;
+    still = frame.x == last.x && frame.y == last.y && frame.w == last.w ? still + 1 : 0;
+    if (still >= 10) return true;
+    last = frame;
+    usleep(10000);
+  }
+  return false;
+}
+
+// The target's title bar as the screen shows it while the window manager
+// names the target active and while it names the other window active, and
+// the rectangle of the target's picture.
+struct Looks {
+  Box bar, picture;
+  std::vector<uint32_t> active, inactive;
+};
+
+void ReadLooks(const std::string& display, Look& look, uint32_t target, uint32_t other,
+               Looks& looks) {
+  ASSERT_TRUE(look.Activate(target));
+  ASSERT_TRUE(TitleBar(look, target, looks.bar));
+  ASSERT_TRUE(ReportedRect(display, target, looks.picture));
+  // The picture starts at the visible frame; a frame's invisible border
+  // above it is none of the title bar.
+  Box& bar = looks.bar;
+  if (bar.y < looks.picture.y) {
+    bar.h -= looks.picture.y - bar.y;
+    bar.y = looks.picture.y;
+  }
+  ASSERT_GT(bar.h, 0);
+  looks.active = SettledPixels(look, bar);
+  ASSERT_TRUE(look.Activate(other));
+  looks.inactive = SettledPixels(look, bar);
+  ASSERT_FALSE(looks.active.empty());
+  ASSERT_TRUE(looks.active != looks.inactive) << "the window manager draws both title bars alike";
+}
+
 class TitleBarActive : public ::testing::TestWithParam<Desk> {};
 
-// The target is captured while another window is active and covers part of
+// Each target is captured while another window is active and covers part of
 // it, several times over, by its ID and by its title.
 TEST_P(TitleBarActive, InThePictureOfACapturedWindow) {
   const std::string display = DisplayOf(GetParam());
   ASSERT_FALSE(display.empty());
-  Client target, other;
   const std::string title = "X11 Decoration Target";
-  ASSERT_TRUE(target.Start(display, {"xterm", "-T", title, "-geometry", "60x10+40+40"}, title));
+  const struct {
+    const char* what;
+    std::vector<std::string> argv;
+  } kTargets[] = {
+      {"xterm", {"xterm", "-T", title, "-geometry", "60x10+40+40"}},
+      {"a GTK dialog",
+       {"env", "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory", "zenity", "--info",
+        "--title=" + title, "--text=A GTK dialog to capture"}},
+  };
+  Client other;
   ASSERT_TRUE(other.Start(display,
                           {"xterm", "-T", "X11 Decoration Other", "-geometry", "60x10+240+140"},
                           "X11 Decoration Other"));
   Look look(display);
   ASSERT_TRUE(look.ok());
-  Box bar, picture;
-  ASSERT_TRUE(look.Activate(target.window()));
-  ASSERT_TRUE(TitleBar(look, target.window(), bar));
-  ASSERT_TRUE(ReportedRect(display, target.window(), picture));
-  // The picture starts at the visible frame; a frame's invisible border
-  // above it is none of the title bar.
-  if (bar.y < picture.y) {
-    bar.h -= picture.y - bar.y;
-    bar.y = picture.y;
-  }
-  ASSERT_GT(bar.h, 0);
-  const std::vector<uint32_t> active = SettledPixels(look, bar);
-  ASSERT_TRUE(look.Activate(other.window()));
-  const std::vector<uint32_t> inactive = SettledPixels(look, bar);
-  ASSERT_FALSE(active.empty());
-  ASSERT_TRUE(active != inactive) << "the window manager draws both title bars alike";
-
-  const struct {
-    const char* how;
-    std::string name;
-  } kWays[] = {{"by its ID", std::to_string(target.window())}, {"by its title", "Decoration Tar"}};
-  for (int round = 0; round < 3; ++round) {
-    for (const auto& way : kWays) {
-      SCOPED_TRACE(std::string(way.how) + ", round " + std::to_string(round + 1));
-      ASSERT_TRUE(look.Activate(other.window()));
-      ASSERT_TRUE(SettledPixels(look, bar) == inactive) << "the target still looks active";
-      RunResult run = RunPixnab(display, {"-o", "bar.bmp", way.name});
-      EXPECT_EQ(run.exitCode, 0);
-      EXPECT_EQ(run.errors, "");
-      BmpFile shot;
-      ASSERT_TRUE(shot.Load(WorkDir() + "/bar.bmp")) << shot.error;
-      ASSERT_EQ(shot.Width(), picture.w);
-      EXPECT_EQ(DrawnAs(PicturePixels(shot, picture, bar), active, inactive), "active");
+  for (const auto& each : kTargets) {
+    SCOPED_TRACE(each.what);
+    Client target;
+    ASSERT_TRUE(target.Start(display, each.argv, title));
+    const std::string id = std::to_string(target.window());
+    RunProgram(display, {"xdotool", "windowmove", id, "40", "40"});
+    Box frame;
+    ASSERT_TRUE(Placed(look, target.window(), frame));
+    Looks looks;
+    ASSERT_NO_FATAL_FAILURE(ReadLooks(display, look, target.window(), other.window(), looks));
+    for (int round = 0; round < 3; ++round) {
+      for (const std::string& name : {id, std::string("Decoration Tar")}) {
+        SCOPED_TRACE("capture of '" + name + "', round " + std::to_string(round + 1));
+        ASSERT_TRUE(look.Activate(other.window()));
+        ASSERT_TRUE(SettledPixels(look, looks.bar) == looks.inactive) << "it still looks active";
+        RunResult run = RunPixnab(display, {"-o", "bar.bmp", name});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.errors, "");
+        BmpFile shot;
+        ASSERT_TRUE(shot.Load(WorkDir() + "/bar.bmp")) << shot.error;
+        ASSERT_EQ(shot.Width(), looks.picture.w);
+        EXPECT_EQ(DrawnAs(PicturePixels(shot, looks.picture, looks.bar), looks.active,
+                          looks.inactive),
+                  "active");
+      }
     }
   }
 }
