@@ -39,11 +39,11 @@ void ConvertRows(const uint8_t* source, BmpBlock& capture) {
     const uint8_t* in = source + sourcePitch * static_cast<size_t>(y);
     uint8_t* out = capture.Pixels() +
                    static_cast<size_t>(capture.rowSize) * static_cast<size_t>(capture.height - 1 - y);
-    for (int32_t x = 0; x < capture.width; ++x, in += 4, out += 3) {
-      out[0] = in[0];
-      out[1] = in[1];
-      out[2] = in[2];
-    }
+    // Four bytes a store, the fourth overwritten by the next pixel, as the
+    // native pixnab does; the last pixel's three alone.
+    int32_t x = 0;
+    for (; x + 1 < capture.width; ++x, in += 4, out += 3) memcpy(out, in, 4);
+    if (x < capture.width) memcpy(out, in, 3);
   }
 }
 

@@ -1,6 +1,7 @@
 // Rules of the Win32 calls that both native backends answer the same way,
 // whatever the desktop below: the bytes WM_GETTEXT gives, a bitmap's
-// description and the rows GetDIBits fills.
+// description, the rows GetDIBits fills and the common screen's pixels in
+// them.
 #pragma once
 
 #include <algorithm>
@@ -38,6 +39,16 @@ inline int DescribeBitmap(LONG width, LONG height, LONG stride, WORD bitsPerPixe
   description.bmBitsPixel = bitsPerPixel;
   memcpy(pv, &description, sizeof description);
   return sizeof description;
+}
+
+// A row of B,G,R,X pixels (the common 32-bit screen) as the B,G,R of a
+// 24-bit DIB: four bytes at a time, each store's fourth byte overwritten by
+// the next pixel, the last pixel's three alone, so nothing lands past the
+// row. A few times faster than byte by byte, on a full screen's worth.
+inline void PackBgrxRow(const uint8_t* in, uint8_t* out, int width) {
+  int x = 0;
+  for (; x + 1 < width; ++x, in += 4, out += 3) memcpy(out, in, 4);
+  if (x < width) memcpy(out, in, 3);
 }
 
 // GetDIBits' rows: `convert(row, target, width)` writes one row of the

@@ -47,11 +47,7 @@ void ConvertRow(const uint8_t* in, uint8_t* out, int width, int bytes) {
     memcpy(out, in, static_cast<size_t>(width) * 4);
     return;
   }
-  // Four bytes at a time, each store's fourth byte overwritten by the next
-  // pixel; the last pixel's three alone, so nothing lands past the row.
-  int x = 0;
-  for (; x + 1 < width; ++x, in += 4, out += 3) memcpy(out, in, 4);
-  if (x < width) memcpy(out, in, 3);
+  native::PackBgrxRow(in, out, width);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "x11_pixels.h"
 
+#include "../native/native_rules.h"
+
 namespace x11 {
 
 namespace {
@@ -97,11 +99,7 @@ void ConvertRow(const PixelFormat& format, const uint8_t* source, uint8_t* targe
     return;
   }
   if (IsDirectBgrx(format) && targetBytes == 3) {
-    for (int x = 0; x < width; ++x, source += 4, target += 3) {
-      target[0] = source[0];
-      target[1] = source[1];
-      target[2] = source[2];
-    }
+    native::PackBgrxRow(source, target, width);
     return;
   }
   Channel channels[3];
