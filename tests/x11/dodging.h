@@ -53,6 +53,8 @@ inline const std::vector<DodgeCase>& DodgeCases() {
   static const std::vector<DodgeCase> cases = {
       {"withdraws itself", ";withdrawonfocus", false, false, hid},
       {"minimises itself", ";iconifyonfocus", false, true, hid},
+      {"minimised, minimises itself again when restored", ";minimized;iconifyonfocus", false, true,
+       hid},
       {"puts its other window above itself", ";raiseonfocus=1", true, false, behind},
       {"is kept below the others", ";below", true, true, behind},
   };
