@@ -270,7 +270,12 @@ TEST_F(WaylandTest, TheTerminalACommandRunsInIsTheConsole) {
     const std::string& f = shared.path;
     ASSERT_TRUE(support::WriteFile(
         f + "/script",
-        "#!/bin/sh\ncd " + f + "\n./pixnab -o first.bmp wl-foot >first.out 2>&1\n"
+        // As a user types once the terminal is there: a terminal may start
+        // its shell before sway shows its window.
+        "#!/bin/sh\ncd " + f + "\n"
+        "n=0; until swaymsg -t get_tree | grep -Eq \"\\\"pid\\\": $PPID([^0-9]|$)\" ||\n"
+        "  [ $n -ge 500 ]; do n=$((n + 1)); sleep 0.02; done\n"
+        "./pixnab -o first.bmp wl-foot >first.out 2>&1\n"
         "./pixnab -o second.bmp wl-foot >second.out 2>&1\n./pixnab -l >list.out 2>&1\n"
         "touch done\n"));
     chmod((f + "/script").c_str(), 0755);
