@@ -19,17 +19,23 @@ target_include_directories(native_backend PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(native_backend PRIVATE -fno-exceptions)
 target_link_libraries(native_backend PUBLIC x11_desktop PRIVATE pixnab_warnings)
 
-# The client header and code of one protocol, into the target's sources.
+# The client header (or with SIDE "server", as the tests' own compositor
+# needs, the server header) and code of one protocol, into the target's
+# sources.
 function(pixnab_wayland_protocol target xml)
+  set(side client)
+  if(ARGC GREATER 2)
+    set(side ${ARGV2})
+  endif()
   get_filename_component(name ${xml} NAME_WE)
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/wayland-${side}-protocols)
   add_custom_command(
-    OUTPUT ${out}/${name}-client-protocol.h ${out}/${name}-protocol.c
+    OUTPUT ${out}/${name}-${side}-protocol.h ${out}/${name}-protocol.c
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
-    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${out}/${name}-client-protocol.h
+    COMMAND ${WAYLAND_SCANNER} ${side}-header ${xml} ${out}/${name}-${side}-protocol.h
     COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${out}/${name}-protocol.c
     DEPENDS ${xml} VERBATIM)
-  target_sources(${target} PRIVATE ${out}/${name}-client-protocol.h ${out}/${name}-protocol.c)
+  target_sources(${target} PRIVATE ${out}/${name}-${side}-protocol.h ${out}/${name}-protocol.c)
   target_include_directories(${target} PRIVATE ${out})
 endfunction()
 
