@@ -294,8 +294,12 @@ ActivationResult ActivateWindow(HWND window, bool maximize) {
   bool minimized = IsMinimized(window);
   DWORD began = GetTickCount();
   if (minimized) ShowTarget(window, SW_SHOWNORMAL, hung);
-  if (!hung) SetActiveWindow(window);
-  SetForegroundWindow(window);
+  // Natively the restore asked the window manager for the activation too; one
+  // that took the whole bound leaves no time to ask again.
+  if (GetTickCount() - began < kInFrontBoundMs) {
+    if (!hung) SetActiveWindow(window);
+    SetForegroundWindow(window);
+  }
   if (maximize) ShowTarget(window, SW_SHOWMAXIMIZED, hung);
   DWORD spent = GetTickCount() - began;
   if (maximize) PauseFor(kPauseAfterMaximize);

@@ -424,26 +424,39 @@ TEST_F(WindowTest, TheWindowManagersTimeCountsAgainstTheSameBound) {
   }
 }
 
-// Natively every request waits for the window manager: one that gives a
-// window the input but leaves it under the others may have taken the whole
-// bound by the time the wait begins, and a raise would wait again. Only
-// with time left is it asked for, and the wait stays within its bound.
-TEST_F(WindowTest, TheRaiseIsAskedForOnlyWithinTheBound) {
-  for (DWORD takes : {400u, 1000u}) {
-    SCOPED_TRACE(takes);
+// Natively every request waits for the window manager, and the next one as
+// long again: a restore, or an activation that leaves the window under the
+// others, may take the whole bound. Only with time left is the next request
+// made (the activation after the restore, the raise after the activation),
+// and the wait stays within its bound.
+TEST_F(WindowTest, NoFurtherRequestOnceTheRequestsTookTheBound) {
+  struct Case {
+    HWND WindowTest::*window;
+    const char* slow;  // the request that takes its time
+    DWORD takes;
+    const char* next;  // the request that would follow it
+  } cases[] = {
+      {&WindowTest::editor, "SetForegroundWindow", 400, "SetWindowPos"},
+      {&WindowTest::editor, "SetForegroundWindow", 1000, "SetWindowPos"},
+      {&WindowTest::text, "ShowWindow", 400, "SetForegroundWindow"},
+      {&WindowTest::text, "ShowWindow", 1000, "SetForegroundWindow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.slow) + " " + std::to_string(c.takes));
     BuildScene();
     fake::WindowBuilder(console).Rect(0, 0, 800, 600);
     fake::WindowBuilder(editor).Activates(fake::Activation::kStaysUnder);
-    fake::OnCall("SetForegroundWindow", [takes](int) { fake::SetClock(fake::Clock() + takes); });
+    DWORD takes = c.takes;
+    fake::OnCall(c.slow, [takes](int) { fake::SetClock(fake::Clock() + takes); });
     fake::OnCall("SetWindowPos", [](int) { fake::SetClock(fake::Clock() + 100); });
     const uint32_t start = fake::Clock();
-    ActivationResult result = ActivateWindow(editor, false);
-    fake::OnCall("SetForegroundWindow", nullptr);
+    ActivationResult result = ActivateWindow(this->*c.window, false);
+    fake::OnCall(c.slow, nullptr);
     fake::OnCall("SetWindowPos", nullptr);
-    bool raised = takes < 1000;
-    EXPECT_EQ(fake::CallCount("SetWindowPos"), raised ? 1 : 0);
-    EXPECT_EQ(result, raised ? ActivationResult::kInFront : ActivationResult::kNotInFront);
-    EXPECT_LT(fake::Clock() - start, 20u + 1000u + kWaitSlackMs);
+    bool asked = c.takes < 1000;
+    EXPECT_EQ(fake::CallCount(c.next), asked ? 1 : 0);
+    EXPECT_EQ(result, asked ? ActivationResult::kInFront : ActivationResult::kNotInFront);
+    EXPECT_LT(fake::Clock() - start, 20u + 50u + 1000u + kWaitSlackMs);
   }
 }
 
