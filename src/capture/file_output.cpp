@@ -42,6 +42,8 @@ bool WriteAndClose(HANDLE file, const void* data, size_t size, DWORD& failure) {
   return written && closed;
 }
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 bool Fits(int length, size_t limit) { return length >= 0 && static_cast<size_t>(length) < limit; }
 
 // Names tried before giving up, each with a new unpredictable part.
@@ -86,6 +88,13 @@ Kind KindOf(HANDLE file) {
   return type == FILE_TYPE_UNKNOWN && GetLastError() != 0 ? Kind::kUnknown : Kind::kOther;
 }
 
+// Forgotten before it goes: a given-up write never removes a name that
+// someone else may have taken since.
+void RemoveUnfinished(const char* path) {
+  NoteFileOnItsWay(nullptr);
+  DeleteFileA(path);
+}
+
 enum class Temporary { kCreated, kNoNameFits, kFailed };
 
 // Creates a new temporary file of our own: never one that is already there
@@ -95,18 +104,22 @@ Temporary CreateTemporary(const char* path, char (&temporary)[MAX_PATH], HANDLE&
                           DWORD& failure) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     if (!MakeTemporaryName(path, RandomPart(attempt), temporary)) return Temporary::kNoNameFits;
-    file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    // No one else may open it, but a Ctrl+C that gives the write up may
+    // remove it while it is open.
+    file = CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       failure = Reason();
       if (failure != ERROR_FILE_EXISTS) return Temporary::kFailed;
       continue;
     }
+    // Only once it is ours: what was there before is someone else's.
+    NoteFileOnItsWay(temporary);
     if (KindOf(file) == Kind::kPlain) return Temporary::kCreated;
     // Ours, as only a new file could be made, but not what was asked for.
     failure = ERROR_GEN_FAILURE;
     CloseHandle(file);
-    DeleteFileA(temporary);
+    RemoveUnfinished(temporary);
     return Temporary::kFailed;
   }
   return Temporary::kFailed;
@@ -116,8 +129,8 @@ Temporary CreateTemporary(const char* path, char (&temporary)[MAX_PATH], HANDLE&
 // with programs that hold it open for reading or writing. What could not be
 // written whole is removed, so that no half picture stays under its name.
 bool WriteInPlace(const char* path, const void* data, size_t size, DWORD& failure) {
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     failure = Reason();
     return false;
@@ -128,12 +141,17 @@ bool WriteInPlace(const char* path, const void* data, size_t size, DWORD& failur
     failure = ERROR_ACCESS_DENIED;
     return false;
   }
-  if (kind == Kind::kPlain && WriteAndClose(file, data, size, failure)) return true;
+  // Emptied now: a write given up removes it, as a failed one does.
+  NoteFileOnItsWay(path);
+  if (kind == Kind::kPlain && WriteAndClose(file, data, size, failure)) {
+    NoteFileOnItsWay(nullptr);
+    return true;
+  }
   if (kind == Kind::kUnknown) {
     failure = Reason();
     CloseHandle(file);
   }
-  DeleteFileA(path);
+  RemoveUnfinished(path);
   return false;
 }
 
@@ -147,8 +165,8 @@ bool InPlaceMayHelp(DWORD renameFailure) {
 // How many names the target has; 0 when there is none (or it can't be
 // opened to ask, which the replacement then finds out for itself).
 DWORD LinksOf(const char* path) {
-  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
   BY_HANDLE_FILE_INFORMATION information = {};
   DWORD links = GetFileInformationByHandle(file, &information) ? information.nNumberOfLinks : 0;
@@ -164,14 +182,17 @@ bool Replace(const char* path, const char* temporary, const void* data, size_t s
              DWORD& failure) {
   DWORD links = LinksOf(path);
   if (links > 1) {
-    DeleteFileA(temporary);
+    RemoveUnfinished(temporary);
     return WriteInPlace(path, data, size, failure);
   }
-  if (links == 1 && ReplaceFileA(path, temporary, nullptr, 0, nullptr, nullptr)) return true;
-  if (MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) return true;
+  if ((links == 1 && ReplaceFileA(path, temporary, nullptr, 0, nullptr, nullptr)) ||
+      MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
+    NoteFileOnItsWay(nullptr);
+    return true;
+  }
   failure = Reason();
   // Removed first, so that the room it takes is free for the write in place.
-  DeleteFileA(temporary);
+  RemoveUnfinished(temporary);
   return InPlaceMayHelp(failure) && WriteInPlace(path, data, size, failure);
 }
 
@@ -188,7 +209,7 @@ bool WriteThroughTemporary(const char* path, const void* data, size_t size, DWOR
     case Temporary::kCreated: break;
   }
   if (!WriteAndClose(file, data, size, failure)) {
-    DeleteFileA(temporary);
+    RemoveUnfinished(temporary);
     return false;
   }
   return Replace(path, temporary, data, size, failure);

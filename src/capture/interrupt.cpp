@@ -1,6 +1,7 @@
 #include "interrupt.h"
 
 #include <atomic>
+#include <cstdio>
 
 #include "platform/platform.h"
 
@@ -14,57 +15,99 @@ enum State : int {
   kEnding,     // a Ctrl+C is ending the process
 };
 
-// Closing the console (also logoff and shutdown) ends the process about 5 s
-// after the event, as soon as the handler returns: it waits for a write on
-// its way that long at most, well inside those 5 s.
-constexpr DWORD kCloseWaitMs = 3000;
-constexpr DWORD kClosePollMs = 10;
+// How long a Ctrl+C or a closing console waits for the write on its way
+// before giving it up. Closing the console (also logoff and shutdown) ends
+// the process about 5 s after the event, as soon as the handler returns:
+// this is well inside those 5 s.
+constexpr DWORD kWriteWaitMs = 3000;
+constexpr DWORD kWaitPollMs = 10;
 
 std::atomic<int> g_state{kIdle};
 std::atomic<void (*)()> g_endAction{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may be a signal handler");
 
+// The writer's thread: a handler running there can't wait for the write.
+thread_local bool t_writer = false;
+
+// The file on its way, in one of two buffers so that the one a handler may
+// be reading is not the one being filled; -1: none.
+char g_onItsWay[2][MAX_PATH];
+std::atomic<int> g_onItsWayAt{-1};
+int g_lastFilled = 1;  // the writer's alone
+
 bool IsCloseEvent(DWORD event) {
   return event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
 }
 
+// Ends the process; false when ExitProcess came back, which leaves the
+// ending to the console's own handling.
+bool EndNow() {
+  if (void (*action)() = g_endAction.load()) action();
+  ExitProcess(0);
+  return false;  // not reached
+}
+
+enum class Stop { kAsked, kAskedBefore, kOver, kNotEnded };
+
 // Ends the process at once with no write on its way, else asks the write to
-// be the last; true when the write was asked (now or before), false when
-// ExitProcess came back, which leaves the ending to the console's own
-// handling.
-bool EndOrStop() {
+// be the last; kAskedBefore when an earlier event asked it already, kOver
+// when the write is done or the process is ending anyway.
+Stop EndOrStop() {
   for (;;) {
     int state = g_state.load();
     if (state == kIdle && g_state.compare_exchange_strong(state, kEnding)) {
-      if (void (*action)() = g_endAction.load()) action();
-      ExitProcess(0);
-      return false;  // not reached; should it be, the console's own handling ends the process
+      EndNow();
+      return Stop::kNotEnded;
     }
-    if (state == kWriting && g_state.compare_exchange_strong(state, kStopAsked)) return true;
-    if (state != kIdle && state != kWriting) return true;
+    if (state == kWriting && g_state.compare_exchange_strong(state, kStopAsked)) {
+      return Stop::kAsked;
+    }
+    if (state == kStopAsked) return Stop::kAskedBefore;
+    if (state != kIdle && state != kWriting) return Stop::kOver;
     // The writer changed the state in between (a handler on its own thread).
   }
 }
 
-// The console calls this on a thread of its own, so for a closing console
-// it can wait for the writer; where the handler interrupts the writer's
-// own thread instead (a POSIX signal), the wait runs out and the write is
-// left to finish as after a Ctrl+C.
-BOOL WINAPI OnControl(DWORD event) {
-  bool close = IsCloseEvent(event);
-  if (!close && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (!EndOrStop()) return FALSE;
-  if (!close) return TRUE;
+// Gives the write on its way up: its file is removed and the process ends.
+// Nothing to do once the write is done (the run is ending by itself).
+bool GiveUpWrite() {
+  int asked = kStopAsked;
+  if (!g_state.compare_exchange_strong(asked, kEnding)) return true;
+  const int at = g_onItsWayAt.load();
+  if (at >= 0) DeleteFileA(g_onItsWay[at]);
+  return EndNow();
+}
+
+// Waits for the write that was asked to be the last, on a thread of the
+// handler's own, and gives it up when it takes too long.
+bool AwaitWrite() {
   const DWORD start = GetTickCount();
-  while (g_state.load() == kStopAsked && GetTickCount() - start < kCloseWaitMs) {
-    Sleep(kClosePollMs);
+  while (g_state.load() == kStopAsked && GetTickCount() - start < kWriteWaitMs) {
+    Sleep(kWaitPollMs);
   }
-  return TRUE;
+  return GiveUpWrite();
+}
+
+BOOL WINAPI OnControl(DWORD event) {
+  if (!IsCloseEvent(event) && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  switch (EndOrStop()) {
+    case Stop::kNotEnded: return FALSE;
+    case Stop::kOver: return TRUE;
+    // A second event during the write, or one that interrupted the writer
+    // itself, which can't finish while this waits.
+    case Stop::kAskedBefore: return GiveUpWrite() ? TRUE : FALSE;
+    case Stop::kAsked: break;
+  }
+  if (t_writer) return TRUE;
+  return AwaitWrite() ? TRUE : FALSE;
 }
 
 }  // namespace
 
-void ForgetInterrupt() { g_state.store(kIdle); }
+void ForgetInterrupt() {
+  g_state.store(kIdle);
+  g_onItsWayAt.store(-1);
+}
 
 void InstallInterruptHandler() {
   ForgetInterrupt();
@@ -75,14 +118,28 @@ void SetInterruptEndAction(void (*action)()) { g_endAction.store(action); }
 
 bool BeginWrite() {
   int idle = kIdle;
-  return g_state.compare_exchange_strong(idle, kWriting);
+  t_writer = g_state.compare_exchange_strong(idle, kWriting);
+  return t_writer;
 }
 
 void EndWrite() {
+  g_onItsWayAt.store(-1);
+  t_writer = false;
   int writing = kWriting;
   if (g_state.compare_exchange_strong(writing, kIdle)) return;
   int asked = kStopAsked;
   g_state.compare_exchange_strong(asked, kStopped);
+}
+
+void NoteFileOnItsWay(const char* path) {
+  if (path == nullptr) {
+    g_onItsWayAt.store(-1);
+    return;
+  }
+  const int next = g_lastFilled ^ 1;
+  g_lastFilled = next;
+  snprintf(g_onItsWay[next], sizeof g_onItsWay[next], "%s", path);
+  g_onItsWayAt.store(next);
 }
 
 bool InterruptRequested() {

@@ -448,7 +448,8 @@ TEST_F(CaptureRunTest, LongTimerRunLeaksNothing) {
 // Ctrl+C in a timer run. Pressed while a picture is on its way to the disk,
 // it lets that picture be written whole, or its temporary file go, and then
 // the run ends by itself; pressed at any other moment it ends the process
-// at once with exit code 0. No temporary file is left either way.
+// at once with exit code 0. Pressed twice during the write, it gives that
+// picture up at once. No temporary file is left either way.
 struct CtrlCCase {
   const char* moment;
   const char* call;  // Ctrl+C is pressed when this call is made
@@ -458,6 +459,7 @@ struct CtrlCCase {
   std::vector<std::string> files;
   bool endedAtOnce;  // by ExitProcess(0) in the handler; else the run returned
   size_t pauses;     // begun before Ctrl+C, the one it lands in not counted
+  int presses = 1;
 };
 
 void PrintTo(const CtrlCCase& c, std::ostream* os) { *os << c.moment; }
@@ -469,7 +471,7 @@ TEST_P(CtrlC, FinishesTheWriteOnItsWayOrEndsAtOnce) {
   fake::SetDisplay(8, 4, 32);  // pictures of 150 bytes
   fake::LimitDiskSpace(c.diskSpace);
   fake::OnCall(c.call, [&](int call) {
-    if (call == c.nth) fake::PressCtrlC(c.event);
+    for (int press = 0; call == c.nth && press < c.presses; ++press) fake::PressCtrlC(c.event);
   });
   test::Args args{"-t", "1"};
   int exitCode = -1;
@@ -514,6 +516,12 @@ INSTANTIATE_TEST_SUITE_P(
                   false, 3},
         CtrlCCase{"DuringAWriteThatFails", "WriteFile", 2, CTRL_C_EVENT, 150 + 10, kOnePicture,
                   false, 3},
+        CtrlCCase{"TwiceDuringTheWrite", "WriteFile", 2, CTRL_C_EVENT, UINT64_MAX, kOnePicture,
+                  true, 3, 2},
+        CtrlCCase{"CtrlBreakTwiceAsTheFileIsRenamed", "MoveFileExA", 2, CTRL_BREAK_EVENT,
+                  UINT64_MAX, kOnePicture, true, 3, 2},
+        CtrlCCase{"TwiceAsTheFileIsClosed", "CloseHandle", 2, CTRL_C_EVENT, UINT64_MAX,
+                  kOnePicture, true, 3, 2},
         CtrlCCase{"InTheInterval", "Sleep", 2, CTRL_C_EVENT, UINT64_MAX, kOnePicture, true, 1},
         CtrlCCase{"AsTheTargetIsBroughtToTheFront", "Sleep", 3, CTRL_C_EVENT, UINT64_MAX,
                   kOnePicture, true, 2}),

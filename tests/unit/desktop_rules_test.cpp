@@ -228,8 +228,9 @@ TEST_F(DesktopRulesTest, HungTargetCostsTheUsualBoundsAndIsSaid) {
 
 // Closing the console window (and logoff and shutdown) ends the process
 // soon after the handler returns. During a write the handler waits for it,
-// so the picture is whole and no temporary file is left; at any other
-// moment the process ends at once with exit code 0.
+// so the picture is whole and no temporary file is left; a write that has
+// not finished within the wait is given up and its temporary file removed;
+// at any other moment the process ends at once with exit code 0.
 TEST_F(DesktopRulesTest, ClosingTheConsoleLetsTheWriteOnItsWayFinish) {
   struct Case {
     const char* moment;
@@ -238,6 +239,7 @@ TEST_F(DesktopRulesTest, ClosingTheConsoleLetsTheWriteOnItsWayFinish) {
     int nth;
     std::vector<std::string> files;
     bool endedAtOnce;
+    uint32_t writeTakesMs = 0;  // the write hangs this long after the event
   } cases[] = {
       {"during the write", CTRL_CLOSE_EVENT, "WriteFile", 2,
        {"screen_0001.bmp", "screen_0002.bmp"}, false},
@@ -246,6 +248,12 @@ TEST_F(DesktopRulesTest, ClosingTheConsoleLetsTheWriteOnItsWayFinish) {
       {"as the file is closed, at shutdown", CTRL_SHUTDOWN_EVENT, "CloseHandle", 2,
        {"screen_0001.bmp", "screen_0002.bmp"}, false},
       {"in the interval", CTRL_CLOSE_EVENT, "Sleep", 2, {"screen_0001.bmp"}, true},
+      // Given up after the wait: its temporary file goes before the system
+      // ends the process.
+      {"during a write that hangs", CTRL_CLOSE_EVENT, "WriteFile", 2, {"screen_0001.bmp"}, true,
+       10000},
+      {"during a write that takes a second", CTRL_CLOSE_EVENT, "WriteFile", 2,
+       {"screen_0001.bmp", "screen_0002.bmp"}, false, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.moment);
@@ -253,7 +261,9 @@ TEST_F(DesktopRulesTest, ClosingTheConsoleLetsTheWriteOnItsWayFinish) {
     fake::SetDisplay(8, 4, 32);
     for (const std::string& name : test::ListFolder()) unlink(name.c_str());
     fake::OnCall(c.call, [&](int call) {
-      if (call == c.nth) fake::CloseConsole(c.event);
+      if (call != c.nth) return;
+      fake::CloseConsole(c.event);
+      for (uint32_t waited = 0; waited < c.writeTakesMs; waited += 100) Sleep(100);
     });
     RunResult run = RunProgram({"-t", "1"});
     EXPECT_EQ(run.ended, c.endedAtOnce);

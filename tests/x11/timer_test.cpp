@@ -232,6 +232,70 @@ TEST(HugeScreen, ASignalInTheFirstMillisecondsOfATimerRunEndsIt) {
   }
 }
 
+// The process that runs pixnab under a wrapper (its one child).
+pid_t ChildOf(pid_t parent) {
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                         "/children");
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
+
+// A write that hangs (a stalled network file: stallfs answers it only when
+// the kernel interrupts it, then with EINTR, so a retry hangs again) is
+// given up a few seconds after a Ctrl+C or SIGTERM, or at a second one: the
+// run ends with exit code 0, the pictures before it stay whole, and
+// neither the hanging picture nor its temporary file is left.
+TEST(HungWrite, ASecondSignalOrAFewSecondsGiveItUpAndRemoveItsFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "stallfs mounts a FUSE file system, which needs root";
+  std::string display = DisplayOf(Desk::kSpare);
+  ASSERT_FALSE(display.empty());
+  struct Case {
+    int hangsAt;  // the file whose writes hang, counting the files made from 1
+    std::vector<int> signals;
+  };
+  const Case cases[] = {{1, {SIGTERM}},         {1, {SIGINT, SIGINT}}, {2, {SIGINT}},
+                        {3, {SIGTERM, SIGINT}}, {2, {SIGHUP, SIGTERM}}};
+  namespace fs = std::filesystem;
+  const std::string mount = WorkDir() + "/mount", out = WorkDir() + "/out";
+  for (const Case& c : cases) {
+    std::string signals;
+    for (int signal : c.signals) signals += std::string(strsignal(signal)) + " ";
+    SCOPED_TRACE("file " + std::to_string(c.hangsAt) + " hangs; " + signals);
+    for (const std::string& name : FilesIn(WorkDir())) fs::remove_all(WorkDir() + "/" + name);
+    fs::create_directories(mount);
+    fs::create_directories(out);
+    Process run;
+    ASSERT_TRUE(run.Start({BuildDir() + "/tests/x11/stallfs", std::to_string(c.hangsAt), out,
+                           mount, BuildDir() + "/pixnab", "-t", "1", "-o", "s"},
+                          display, WorkDir()));
+    std::string line;
+    while (run.ReadLine(line, 20) && line != "stallfs: a write hangs") {
+    }
+    ASSERT_EQ(line, "stallfs: a write hangs");
+    const pid_t pixnab = ChildOf(run.pid());
+    ASSERT_GT(pixnab, 0);
+    for (int signal : c.signals) kill(pixnab, signal);
+    int signal = 0;
+    EXPECT_EQ(run.Wait(20, &signal), 0) << "the run went on";
+    EXPECT_EQ(signal, 0);
+    std::vector<std::string> expected;
+    for (int number = 1; number < c.hangsAt; ++number) {
+      char name[32];
+      snprintf(name, sizeof name, "s_%04d.bmp", number);
+      expected.push_back(name);
+    }
+    std::vector<std::string> names = support::ListFolder(out);
+    EXPECT_EQ(names, expected);
+    for (const std::string& name : names) {
+      BmpFile bmp;
+      ASSERT_TRUE(bmp.Load(out + "/" + name)) << bmp.error;
+      EXPECT_EQ(bmp.Width(), 640) << name;
+      EXPECT_EQ(bmp.Height(), 480) << name;
+    }
+  }
+}
+
 TEST(DisplayGone, EndsTheRunLikeAVanishedWindow) {
   std::string display = DisplayOf(Desk::kSpare);
   ASSERT_FALSE(display.empty());

@@ -303,6 +303,7 @@ void ProgramPause(DWORD milliseconds) {
 [[noreturn]] void EndProcess() {
   if (OnHandlerThread()) std::longjmp(detail::Handler().cutOff, 1);
   StopHandlers();
+  detail::CloseFiles();  // as the system closes an ended process's handles
   detail::State& state = S();
   if (state.interrupt == nullptr) {
     fprintf(stderr, "fake desktop: the process ended outside RunUntilInterrupted\n");

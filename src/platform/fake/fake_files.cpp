@@ -154,9 +154,13 @@ uint32_t NextRandom() {
 
 namespace detail {
 
-void ResetFiles() {
+void CloseFiles() {
   for (const auto& entry : S().files) close(entry.second.fd);
   S().files.clear();
+}
+
+void ResetFiles() {
+  CloseFiles();
   g_random.clear();
   g_sequence = 0;
 }

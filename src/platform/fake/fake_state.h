@@ -217,6 +217,8 @@ void ResetWindows();
 void ResetDisplay();
 void ResetGdi();
 void ResetFiles();
+// Closes every file handle, as the end of the process does.
+void CloseFiles();
 
 // The display's and GDI's colour reduction: the colour a surface of that
 // depth holds for rgb.

@@ -5,9 +5,15 @@
 //
 // SetConsoleCtrlHandler takes SIGINT (as CTRL_C_EVENT) and the other
 // signals that end a process by default and can be caught (as
-// CTRL_BREAK_EVENT) to the program's handler, which runs in the signal
-// handler on the main thread, interrupting whatever it was doing; a signal
-// the handler does not take gets its default action.
+// CTRL_BREAK_EVENT) to the program's handler on a thread of its own, one
+// per signal, as the Windows console calls it: the handler can then wait
+// for a write that hangs in the kernel (a stalled network or FUSE file)
+// and end the process while it still hangs, and a second signal reaches it
+// while the first one waits. The signals stay blocked on every other
+// thread, so a broken pipe or a file too large fails its call instead.
+// Without a thread the handler runs in the signal handler on the main
+// thread, interrupting whatever it was doing. A signal the handler does not
+// take gets its default action.
 //
 // The file calls refuse what a shared folder may hold in wait: a new file
 // (CREATE_NEW) is made exclusively, following no link, and readable by its
@@ -18,6 +24,7 @@
 // not followed, as the kernel's protected_symlinks would have it.
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,6 +55,8 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIG
 
 // The program's console control handler; set before the signals reach it.
 PHANDLER_ROUTINE volatile g_ctrlHandler = nullptr;
+// Whether this thread is one that a signal was delivered on.
+thread_local bool t_signalThread = false;
 
 void Catch(int signal, void (*action)(int)) {
   struct sigaction how = {};
@@ -60,9 +69,66 @@ void Catch(int signal, void (*action)(int)) {
 void OnSignal(int signal) {
   const PHANDLER_ROUTINE handler = g_ctrlHandler;
   if (handler != nullptr && handler(signal == SIGINT ? CTRL_C_EVENT : CTRL_BREAK_EVENT)) return;
-  // Not taken: the default action, delivered once this handler returns.
+  // Not taken: the default action, delivered once this handler returns
+  // (to this thread, which may be the one that waited for it).
   Catch(signal, SIG_DFL);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signal);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
   raise(signal);
+}
+
+sigset_t EndingSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kEndingSignals) sigaddset(&set, signal);
+  return set;
+}
+
+// A blocked signal's action: it is caught, not ignored, so that a signal
+// ignored when the program started is taken too.
+void Waited(int /*signal*/) {}
+
+void* Deliver(void* signal) {
+  t_signalThread = true;
+  OnSignal(static_cast<int>(reinterpret_cast<intptr_t>(signal)));
+  return nullptr;
+}
+
+bool StartThread(void* (*run)(void*), void* argument) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  const bool started = pthread_create(&thread, &attributes, run, argument) == 0;
+  pthread_attr_destroy(&attributes);
+  return started;
+}
+
+// Each signal on a thread of its own; on this one should none start.
+void* Listen(void* /*unused*/) {
+  const sigset_t set = EndingSet();
+  for (;;) {
+    int signal = 0;
+    if (sigwait(&set, &signal) != 0) continue;
+    void* argument = reinterpret_cast<void*>(static_cast<intptr_t>(signal));
+    if (!StartThread(Deliver, argument)) Deliver(argument);
+  }
+  return nullptr;
+}
+
+bool g_listening = false;
+
+// Blocks the signals on this thread (and the threads it starts) and has
+// them waited for; false when no thread could be started.
+bool ListenForSignals() {
+  const sigset_t set = EndingSet();
+  for (int signal : kEndingSignals) Catch(signal, Waited);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  if (g_listening || StartThread(Listen, nullptr)) return g_listening = true;
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  return false;
 }
 
 int Descriptor(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
@@ -165,7 +231,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     return Failed(INVALID_HANDLE_VALUE, lpFileName);
   }
   // A file no one else is to open is no one else's to read either.
-  const mode_t mode = dwShareMode == 0 ? 0600 : 0666;
+  const mode_t mode = (dwShareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE)) == 0 ? 0600 : 0666;
   int fd = OpenNow(lpFileName, (asks ? O_PATH : O_WRONLY | flags) | O_CLOEXEC, mode);
   if (fd < 0) return Failed(INVALID_HANDLE_VALUE, lpFileName);
   return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd));
@@ -282,7 +348,34 @@ BOOL WINAPI ReplaceFileA(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName
              : Failed(FALSE, lpReplacedFileName);
 }
 
+namespace {
+
+// A signal's thread that removes a file gives a write up that may hang: the
+// unlink would wait for that write, which holds the file. As Windows
+// removes a file whose handles are open once they close, a child process
+// removes it once this process, and with it the write, has ended.
+BOOL RemoveOnceEnded(const char* path) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return Failed(FALSE);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[1]);
+    char byte;
+    while (read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    unlink(path);
+    _exit(0);
+  }
+  close(ends[0]);
+  if (child > 0) return TRUE;  // ends[1] stays open until this process ends
+  close(ends[1]);
+  return Failed(FALSE);
+}
+
+}  // namespace
+
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+  if (t_signalThread && lpFileName != nullptr) return RemoveOnceEnded(lpFileName);
   return unlink(lpFileName) == 0 ? TRUE : Failed(FALSE, lpFileName);
 }
 
@@ -293,7 +386,12 @@ BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
     return Failed(FALSE);
   }
   g_ctrlHandler = Add ? HandlerRoutine : nullptr;
+  if (Add && ListenForSignals()) return TRUE;
   for (int signal : kEndingSignals) Catch(signal, Add ? OnSignal : SIG_DFL);
+  if (!Add) {
+    const sigset_t set = EndingSet();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  }
   return TRUE;
 }
 
