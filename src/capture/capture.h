@@ -12,6 +12,10 @@
 // what could be captured is saved all the same. True when the file was
 // written; else writeFailure, when given, has the reason, as SaveImage
 // gives it (0 when nothing could be captured to write). With `borders`, a
-// window's invisible borders are black in the picture.
+// window's invisible borders are black in the picture. With `broughtUp`,
+// for a window brought to the front just now, the screen is read again
+// until two reads in a row agree (for at most about 250 ms), where the
+// screen may show it late (ScreenMayLag); the last read is the picture.
 bool CaptureAreaToFile(const RECT& area, const char* path, ImageFormat format,
-                       DWORD* writeFailure = nullptr, const HiddenBorders* borders = nullptr);
+                       DWORD* writeFailure = nullptr, const HiddenBorders* borders = nullptr,
+                       bool broughtUp = false);

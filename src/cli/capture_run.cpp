@@ -101,12 +101,12 @@ struct Cycles {
 // A picture that could not be written is said once, on standard error, and
 // in a timer run again only when the reason changes: standard output and
 // the exit code stay what scripts read.
-void CaptureAndSave(const RECT& rect, const HiddenBorders* borders, const RunSettings& settings,
-                    Cycles& cycles) {
+void CaptureAndSave(const RECT& rect, const HiddenBorders* borders, bool broughtUp,
+                    const RunSettings& settings, Cycles& cycles) {
   DWORD failure = 0;
   if (CaptureAreaToFile(rect, settings.outputName,
                         settings.jpegOutput ? ImageFormat::kJpeg : ImageFormat::kBmp, &failure,
-                        borders)) {
+                        borders, broughtUp)) {
     cycles.reportedFailure = 0;
     return;
   }
@@ -118,7 +118,9 @@ void CaptureAndSave(const RECT& rect, const HiddenBorders* borders, const RunSet
 // One picture; false when the target has gone away.
 bool TakePicture(RunSettings& settings, Cycles& cycles) {
   if (settings.intervalMs != 0) NumberName(settings, cycles.numberPosition);
-  ActivationResult activation = ActivateWindow(settings.targetWindow, settings.maximize);
+  bool broughtUp = false;
+  ActivationResult activation =
+      ActivateWindow(settings.targetWindow, settings.maximize, &broughtUp);
   RECT rect = {0, 0, 0, 0};
   if (!QueryWindowRect(settings.targetWindow, rect)) {
     bool lost = DisplayLost();
@@ -134,7 +136,10 @@ bool TakePicture(RunSettings& settings, Cycles& cycles) {
                 VisibleFrame(settings.targetWindow, rect, borders.frame);
   ApplyCoordinates(settings, rect);
   if (rect.right <= rect.left || rect.bottom <= rect.top) PrintNotice(Notice::kEmptyArea);
-  CaptureAndSave(rect, framed ? &borders : nullptr, settings, cycles);
+  // Only a window that came to the front just now may still be on its way
+  // to the screen; one that did not come there shows what covers it anyway.
+  CaptureAndSave(rect, framed ? &borders : nullptr,
+                 broughtUp && activation == ActivationResult::kInFront, settings, cycles);
   return true;
 }
 

@@ -280,7 +280,8 @@ bool IsDesktop(HWND window) { return window == nullptr || window == GetDesktopWi
 
 // The desktop is never activated: that would take the input away from the
 // window the user is in. Its pauses stay.
-ActivationResult ActivateWindow(HWND window, bool maximize) {
+ActivationResult ActivateWindow(HWND window, bool maximize, bool* broughtUp) {
+  if (broughtUp != nullptr) *broughtUp = false;
   if (IsDesktop(window)) {
     if (maximize) PauseFor(kPauseAfterMaximize);
     PauseFor(kClosingPause);
@@ -292,6 +293,7 @@ ActivationResult ActivateWindow(HWND window, bool maximize) {
   // made on a window that does not respond.
   bool hung = IsHungAppWindow(window) != FALSE;
   bool minimized = IsMinimized(window);
+  bool wasInFront = broughtUp != nullptr && !minimized && IsInFront(window, before);
   DWORD began = GetTickCount();
   if (minimized) ShowTarget(window, SW_SHOWNORMAL, hung);
   // Natively the restore asked the window manager for the activation too; one
@@ -309,6 +311,7 @@ ActivationResult ActivateWindow(HWND window, bool maximize) {
   // Gone away: the rectangle's read says so.
   RECT now;
   if (!GetWindowRect(window, &now)) return ActivationResult::kInFront;
+  if (broughtUp != nullptr) *broughtUp = !wasInFront || !SameRect(before, now);
   // A hung window did not hide itself: what was asked of it waits for it.
   if (hung) return ActivationResult::kNotResponding;
   if (!IsWindowVisible(window) || IsMinimized(window)) return ActivationResult::kHidItself;

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <type_traits>
 
 #include "capture/interrupt.h"
@@ -342,6 +344,8 @@ TEST_F(CaptureRunTest, WindowIdIsTheTargetAndIsMaximisedOnRequest) {
                                        "SetForegroundWindow " + id, test::Maximizes(id),
                                        "Sleep 50", "Sleep 50", "Sleep 20"};
   expected.insert(expected.end(), wait.begin(), wait.end());
+  // Brought up: the screen is read again until two reads agree.
+  expected.push_back("Sleep 30");
   EXPECT_EQ(fake::JournalOf({"ShowWindow", "SetActiveWindow", "SetForegroundWindow", "Sleep"}),
             expected);
   // The maximised window reaches past the screen by its frame; the file
@@ -492,6 +496,104 @@ TEST_P(CtrlC, FinishesTheWriteOnItsWayOrEndsAtOnce) {
   EXPECT_EQ(fake::OpenFiles(), 0);
   // A real Ctrl+C that ended the process leaves nothing behind; here the
   // next test runs in the same process, so the interrupt state starts anew.
+  InstallInterruptHandler();
+}
+
+// A window brought to the front has painted and answered, but the screen
+// may show its picture only a little later (under Wine its process sends it
+// to the X server later still): the picture waits for two reads that agree.
+// A window already in front, the desktop, and a platform whose screen holds
+// what was drawn at once are read once, with no pause beyond the 20 ms.
+struct SettleCase {
+  const char* what;
+  bool covered;        // the target lies under the window in front
+  bool maximize;       // -m
+  bool desktop;        // no target: the whole desktop
+  bool screenMayLag;
+  int reads;           // screen copies (BitBlt)
+  unsigned settlePauses;  // pauses of 30 ms between them
+  uint32_t center;     // the picture's pixel in the target's middle row
+};
+
+constexpr uint32_t kShownBefore = 0x203040;  // on the screen before the target's picture
+constexpr uint32_t kTargetColor = 0xC08010;
+
+TEST_F(CaptureRunTest, ABroughtUpWindowIsReadUntilTheScreenAgrees) {
+  const SettleCase cases[] = {
+      // Stale at the first read, its own at the second, the same at the third.
+      {"covered", true, false, false, true, 3, 2, kTargetColor},
+      {"covered, natively", true, false, false, false, 1, 0, kShownBefore},
+      {"already in front", false, false, false, true, 1, 0, kShownBefore},
+      // Moved by the maximise: after the 250 ms for that, its picture is there.
+      {"in front and maximised", false, true, false, true, 2, 1, kTargetColor},
+      {"the desktop", false, false, true, true, 1, 0, kShownBefore},
+  };
+  for (const SettleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Reset();
+    fake::SetDisplay(200, 100, 32);
+    fake::SetScreenMayLag(c.screenMayLag);
+    fake::PaintRect({0, 0, 200, 100}, kShownBefore);
+    HWND cover = fake::AddWindow("Cover").Rect(0, 0, 200, 100);
+    HWND target = fake::AddWindow("Target").Rect(50, 20, 150, 80).ShowsLate(kTargetColor, 40);
+    if (!c.covered) fake::RemoveWindow(cover);
+    fake::SetForeground(c.covered ? cover : target);
+    RunSettings settings;
+    settings.targetWindow = c.desktop ? nullptr : target;
+    settings.maximize = c.maximize;
+    test::Args args{};
+    fake::ClearJournal();
+    EXPECT_EQ(CaptureWith(settings, args).printed, "");
+    EXPECT_EQ(fake::CallCount("BitBlt"), c.reads);
+    std::vector<DWORD> pauses = fake::Pauses();
+    EXPECT_EQ(static_cast<unsigned>(std::count(pauses.begin(), pauses.end(), 30u)),
+              c.settlePauses);
+    // Besides: 50 and 20, then 25 polls of 10 for the move; else the 20.
+    EXPECT_EQ(pauses.size(), (c.maximize ? 2u + 25u : 1u) + c.settlePauses);
+    support::BmpFile picture;
+    ASSERT_TRUE(picture.Load("screen.bmp")) << picture.error;
+    const int32_t x = c.desktop ? 100 : c.maximize ? 104 : 50;
+    EXPECT_EQ(picture.Pixel(x, picture.Height() / 2), c.center);
+    unlink("screen.bmp");
+  }
+}
+
+// A screen that never stands still (a video in the area) costs the bound at
+// most, about 250 ms, and the picture is the last read.
+TEST_F(CaptureRunTest, TheWaitForTheScreenIsBounded) {
+  fake::SetDisplay(200, 100, 32);
+  fake::AddWindow("Cover").Rect(0, 0, 200, 100).Foreground();
+  HWND target = fake::AddWindow("Video").Rect(50, 20, 150, 80);
+  fake::OnCall("BitBlt", [](int call) { fake::PaintRect({0, 0, 200, 100}, 0x010101u * call); });
+  RunSettings settings;
+  settings.targetWindow = target;
+  test::Args args{};
+  fake::ClearJournal();
+  CaptureWith(settings, args);
+  std::vector<DWORD> pauses = fake::Pauses();
+  const DWORD settled = std::accumulate(pauses.begin(), pauses.end(), DWORD{0}) - 20;
+  EXPECT_GT(settled, 200u);
+  EXPECT_LE(settled, 250u);
+  support::BmpFile picture;
+  ASSERT_TRUE(picture.Load("screen.bmp")) << picture.error;
+  EXPECT_EQ(picture.Pixel(10, 10), 0x010101u * static_cast<uint32_t>(fake::CallCount("BitBlt")));
+}
+
+// Ctrl+C between two reads ends the process at once: no picture is held
+// over the pause, and none is written.
+TEST_F(CaptureRunTest, CtrlCWhileTheScreenSettlesEndsAtOnceAndLeavesNothing) {
+  fake::SetDisplay(200, 100, 32);
+  fake::AddWindow("Cover").Rect(0, 0, 200, 100).Foreground();
+  HWND target = fake::AddWindow("Target").Rect(50, 20, 150, 80).ShowsLate(kTargetColor, 40);
+  RunSettings settings;
+  settings.targetWindow = target;
+  test::Args args{};
+  RunResult run = CaptureWith(settings, args, 2);  // the 20 ms, then the first read's pause
+  EXPECT_EQ(fake::Pauses().back(), 30u);
+  EXPECT_EQ(run.files, std::vector<std::string>{});
+  EXPECT_EQ(fake::ExitCode(), 0);
+  EXPECT_EQ(fake::LiveBitmaps(), 0);
+  EXPECT_EQ(fake::LiveDeviceContexts(), 0);
   InstallInterruptHandler();
 }
 

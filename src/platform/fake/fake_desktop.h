@@ -61,6 +61,12 @@ struct Window {
   DWORD settleDelayMs = 0;
   bool paintPending = false;
   uint32_t paintedAt = 0;       // the clock when its pending paint is done
+  // Bringing it up also sends its picture (pictureColor over its rectangle)
+  // to the screen this long after its paint is done (ShowsLate).
+  DWORD pictureDelayMs = 0;
+  uint32_t pictureColor = 0;
+  bool picturePending = false;
+  uint32_t pictureAt = 0;       // the clock when the screen shows it
   bool moving = false;          // a move was started (see settledAt)
   uint32_t settledAt = 0;       // the clock when the rectangle reaches `rect`
   RECT settlingFrom = {0, 0, 0, 0};  // where the move started
@@ -104,6 +110,11 @@ class WindowBuilder {
   WindowBuilder& IsConsole();
   WindowBuilder& PaintsAfter(DWORD milliseconds);
   WindowBuilder& SettlesAfter(DWORD milliseconds);
+  // Each time it is brought up, the screen shows its picture, rgb over its
+  // rectangle, only `milliseconds` after it has painted and answered, as
+  // under Wine, where its process sends the picture to the X server later
+  // and no call tells when. Until then the screen shows what it showed.
+  WindowBuilder& ShowsLate(uint32_t rgb, DWORD milliseconds);
   // The visible frame as the desktop window manager draws it
   // (DWMWA_EXTENDED_FRAME_BOUNDS): GetWindowRect inflated by invisible resize
   // borders of these widths, which show whatever lies behind the window.
@@ -205,6 +216,9 @@ void LoseDisplay();
 void SetDisplay(int width, int height, int bitsPerPixel, int originX = 0,
                 int originY = 0);
 int DisplayBitsPerPixel();
+// What ScreenMayLag answers: true (after Reset) as on Windows, false as on a
+// native X server or compositor.
+void SetScreenMayLag(bool mayLag);
 // What the desktop hides from programs (GetDesktopLimits), as a Wayland
 // compositor or XWayland does; nothing unless set.
 void SetDesktopLimits(const DesktopLimits& limits);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "fake_state.h"
+#include "platform/screen_lag.h"
 
 namespace fake {
 
@@ -166,6 +167,8 @@ void FillScreen(const std::function<uint32_t(int x, int y)>& colorAt) {
   }
 }
 
+void SetScreenMayLag(bool mayLag) { S().screenMayLag = mayLag; }
+
 uint32_t DisplayColor(uint32_t rgb) { return detail::Reduce(S().bits, rgb); }
 
 uint32_t UnpaintedColor() { return DisplayColor(detail::kPoison); }
@@ -173,3 +176,5 @@ uint32_t UnpaintedColor() { return DisplayColor(detail::kPoison); }
 }  // namespace fake
 
 DesktopLimits GetDesktopLimits() { return fake::detail::S().limits; }
+
+bool ScreenMayLag() { return fake::detail::S().screenMayLag; }

@@ -398,6 +398,7 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
   if ((rop & ~CAPTUREBLT) != SRCCOPY || srcDc == nullptr) return FALSE;
   if (cx <= 0 || cy <= 0) return TRUE;
   const fake::Surface src(*srcDc);
+  if (src.IsDisplay()) fake::detail::ShowDuePictures();
   if (src.IsDisplay() && !src.Covers(x1, y1, cx, cy)) {
     fake::Fill(dst, x, y, cx, cy, 0x000000);
     return TRUE;

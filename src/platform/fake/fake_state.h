@@ -109,6 +109,7 @@ struct State {
   int originX = 0;
   int originY = 0;
   std::vector<uint32_t> screen;
+  bool screenMayLag = true;  // see SetScreenMayLag
   DesktopLimits limits;  // what the desktop hides from programs
 
   // GDI objects; the stock bitmap lives in `bitmaps` too.
@@ -226,6 +227,9 @@ uint32_t Reduce(int bits, uint32_t rgb);
 // Whether displays and DIBs come in this many bits per pixel.
 bool IsKnownDepth(int bitsPerPixel);
 const Window* DesktopRecord();
+// Paints the pictures of windows that are due on the screen by now
+// (ShowsLate): called before every read of the screen.
+void ShowDuePictures();
 
 }  // namespace detail
 }  // namespace fake

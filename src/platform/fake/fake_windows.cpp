@@ -118,6 +118,8 @@ void StartSettling(Window& window, const RECT& from) {
 void NeedsPaint(Window& window) {
   window.paintedAt = S().clock + window.paintDelayMs;
   window.paintPending = window.paintDelayMs != 0 || IsHung(window);
+  window.picturePending = window.pictureDelayMs != 0;
+  window.pictureAt = window.paintedAt + window.pictureDelayMs;
   for (HWND child : S().children[Id(window.handle)]) {
     if (Window* w = Live(child)) NeedsPaint(*w);
   }
@@ -239,6 +241,15 @@ void ResetWindows() {
 
 const Window* DesktopRecord() { return &S().desktop; }
 
+void ShowDuePictures() {
+  for (auto& entry : S().windows) {
+    Window& window = entry.second;
+    if (!window.picturePending || Before(S().clock, window.pictureAt)) continue;
+    window.picturePending = false;
+    PaintRect(window.rect, window.pictureColor);
+  }
+}
+
 }  // namespace detail
 
 // ---- Set-up ----------------------------------------------------------------
@@ -340,6 +351,14 @@ WindowBuilder& WindowBuilder::Activates(Activation activation) {
 
 WindowBuilder& WindowBuilder::PaintsAfter(DWORD milliseconds) {
   if (Window* w = Live(handle_)) w->paintDelayMs = milliseconds;
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::ShowsLate(uint32_t rgb, DWORD milliseconds) {
+  if (Window* w = Live(handle_)) {
+    w->pictureColor = rgb;
+    w->pictureDelayMs = milliseconds;
+  }
   return *this;
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/screen_lag.h"
 
 BOOL WINAPI IsHungAppWindow(HWND /*hwnd*/) { return FALSE; }
 
@@ -45,3 +46,7 @@ HRESULT WINAPI DwmGetWindowAttribute(HWND /*hwnd*/, DWORD /*dwAttribute*/, PVOID
                                      DWORD /*cbAttribute*/) {
   return E_NOTIMPL;
 }
+
+// The X server holds what a client drew once its requests are done, and a
+// compositor's frame is waited for when a window is brought up.
+bool ScreenMayLag() { return false; }
