@@ -1,7 +1,6 @@
 #include "x11_paint.h"
 
 #include <poll.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +13,6 @@ namespace x11 {
 namespace {
 
 xcb_connection_t* Connection() { return DisplayOrExit().connection; }
-
-int64_t NowMs() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
-}
 
 // The extension's first event code, 0 when the server has none. Its version
 // is asked once: the server takes no DAMAGE request before.
@@ -146,17 +139,17 @@ void PaintWatch::Take(const xcb_generic_event_t* event) {
 void PaintWatch::Wait(int limitMs) {
   if (frameDamage_ == XCB_NONE) return;
   xcb_connection_t* c = Connection();
-  const int64_t end = NowMs() + limitMs;
+  const DWORD start = GetTickCount();
   for (;;) {
     while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
       Take(event);
       free(event);
     }
     if (!Alive() || (drawn_ && (screenDamage_ == XCB_NONE || shown_))) return;
-    int64_t left = end - NowMs();
+    int left = limitMs - static_cast<int>(GetTickCount() - start);
     if (left <= 0) return;
     struct pollfd readable = {xcb_get_file_descriptor(c), POLLIN, 0};
-    poll(&readable, 1, static_cast<int>(left));
+    poll(&readable, 1, left);
   }
 }
 

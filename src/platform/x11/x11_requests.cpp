@@ -38,12 +38,6 @@ constexpr int kPaintLimitMs = 200;
 
 xcb_ewmh_connection_t& Ewmh() { return DisplayOrExit().ewmh; }
 
-int64_t NowMs() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
-}
-
 void SleepMs(int ms) {
   struct timespec delay = {ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&delay, &delay) != 0) {
@@ -130,13 +124,13 @@ bool Activate(xcb_window_t window) {
     bool input = TakesInput(window);
     xcb_window_t active = ActiveWindow();
     x11::PaintWatch paint(input && active != window ? window : xcb_window_t{XCB_WINDOW_NONE});
-    const int64_t start = NowMs();
+    const DWORD start = GetTickCount();
     x11::RequestActivate(window, active);
     x11::NoteBroughtUp(window);
     bool up = WaitFor(window,
                       [&] { return (!input || ActiveFromWm() == window) && IsTopOfStack(window); });
     // Within the same bound: the picture shows the decoration as active.
-    int left = kWaitLimitMs - static_cast<int>(NowMs() - start);
+    int left = kWaitLimitMs - static_cast<int>(GetTickCount() - start);
     if (up) paint.Wait(left < kPaintLimitMs ? left : kPaintLimitMs);
     return up;
   }
