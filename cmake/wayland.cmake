@@ -44,7 +44,8 @@ if(WAYLAND_FOUND AND WAYLAND_SCANNER AND EXISTS ${xdg_output})
   add_library(wayland_desktop STATIC ${wayland}/sway_ipc.cpp ${wayland}/hyprland_ipc.cpp
                                      ${wayland}/unix_socket.cpp ${wayland}/window_source.cpp
                                      ${wayland}/wl_client.cpp ${wayland}/wl_gdi.cpp
-                                     ${wayland}/wl_windows.cpp)
+                                     ${wayland}/wl_windows.cpp ${wayland}/wl_screen.cpp
+                                     ${wayland}/portal_place.cpp)
   target_include_directories(wayland_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(wayland_desktop PRIVATE -fno-exceptions)
   target_link_libraries(wayland_desktop PUBLIC PkgConfig::WAYLAND PRIVATE pixnab_warnings)
@@ -72,6 +73,7 @@ if(WAYLAND_FOUND AND WAYLAND_SCANNER AND EXISTS ${xdg_output})
     message(STATUS "No ${foreign_toplevel}: without sway's IPC the native pixnab lists no "
                    "Wayland windows")
   endif()
+  include(${PROJECT_SOURCE_DIR}/cmake/portal.cmake)
   target_link_libraries(native_backend PUBLIC wayland_desktop)
   target_compile_definitions(native_backend PRIVATE PIXNAB_HAVE_WAYLAND)
   set(PIXNAB_WAYLAND_TESTS ON)

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "image.h"
+#include "platform/desktop_limits.h"
 #include "platform/screen_lag.h"
 
 namespace {
@@ -116,5 +117,7 @@ bool CaptureAreaToFile(const RECT& area, const char* path, ImageFormat format,
     CaptureErrors errors;
     CaptureWhole(area, borders, errors, image);
   }
+  // A desktop that refused its picture would give a black file.
+  if (GetDesktopLimits().screenRefused) return false;
   return SaveImage(image.View(), format, path, writeFailure);
 }

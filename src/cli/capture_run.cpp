@@ -110,6 +110,8 @@ void CaptureAndSave(const RECT& rect, const HiddenBorders* borders, bool brought
     cycles.reportedFailure = 0;
     return;
   }
+  // The screen may have refused this picture (the screenshot portal).
+  FaceLimits(kNeedsScreen);
   if (failure == 0 || failure == cycles.reportedFailure) return;
   cycles.reportedFailure = failure;
   PrintWriteFailure(settings.outputName, failure);

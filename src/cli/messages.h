@@ -38,6 +38,7 @@ enum class Notice {
   kNoCapture,        // the compositor lets no program read the screen
   kNoWindowList,     // the compositor tells nothing about other windows
   kNoPlaces,         // the compositor tells nothing about where windows are
+  kScreenRefused,    // the screenshot portal gave no picture
   kCount
 };
 

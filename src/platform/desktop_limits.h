@@ -10,6 +10,7 @@ struct DesktopLimits {
   bool noCapture = false;      // no way to read the screen's pixels
   bool noWindowList = false;   // nothing about other windows
   bool noRectangles = false;   // windows, but not where they are
+  bool screenRefused = false;  // the screenshot portal gave no picture for the last capture
 };
 
 #ifdef _WIN32

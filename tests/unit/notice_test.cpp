@@ -159,7 +159,9 @@ TEST_F(NoticeTest, WhatTheDesktopHidesIsSaidAndGivesNoBlackPicture) {
   const std::string noList = "pixnab: this compositor tells programs nothing about other windows\n";
   const std::string noPlaces =
       "pixnab: this compositor tells programs nothing about where windows are\n";
-  DesktopLimits xwaylandOnly, screenless, listless, placeless;
+  const std::string refusedLine = "pixnab: the screenshot portal gave no picture\n";
+  DesktopLimits xwaylandOnly, screenless, listless, placeless, refused;
+  refused.screenRefused = true;
   xwaylandOnly.xwaylandOnly = true;
   screenless.noCapture = true;
   listless.noWindowList = listless.noRectangles = true;
@@ -186,6 +188,10 @@ TEST_F(NoticeTest, WhatTheDesktopHidesIsSaidAndGivesNoBlackPicture) {
       {"a window's place without places", placeless, {"-i", "editor"}, noPlaces, {}},
       {"a timer run of a window without places", placeless, {"editor", "-t", "1"}, noPlaces,
        {}},
+      {"the desktop whose portal gave no picture", refused, {}, refusedLine, {}},
+      {"a timer run of it", refused, {"-t", "1"}, refusedLine, {}},
+      {"an area of a window whose portal gave no picture", refused, {"editor", "0", "0", "9", "9"},
+       refusedLine, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.situation);

@@ -479,7 +479,9 @@ TEST_F(WaylandTest, WestonSaysWhatItDoesNotOffer) {
                            {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}},
                            dir_));
   WaitForFile(runtime + "/pixnab-weston.lock", 20);
+  // No session bus either, so no screenshot portal.
   const Env env = {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", "pixnab-weston"},
+                   {"DBUS_SESSION_BUS_ADDRESS", ""},
                    {"SWAYSOCK", ""}, {"DISPLAY", ""}};
   struct Case {
     std::vector<std::string> args;

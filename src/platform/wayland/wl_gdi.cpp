@@ -1,6 +1,6 @@
 // The graphics calls on a Wayland desktop: memory bitmaps of 32 bits a pixel
 // (blue, green, red, 0) and a screen context whose BitBlt reads the outputs
-// (wl_capture). The handles are the objects' addresses, checked against the
+// (wl_screen). The handles are the objects' addresses, checked against the
 // live ones before use.
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "../native/backend.h"
 #include "../native/gdi_handles.h"
 #include "../native/native_rules.h"
-#include "wl_capture.h"
+#include "wl_screen.h"
 #include "wl_client.h"
 
 namespace wayland {
@@ -95,7 +95,7 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
   if (!ClipToBitmap(bitmap, x, y, cx, cy, x1, y1)) return TRUE;
   size_t stride = static_cast<size_t>(bitmap.width) * 4;
   uint8_t* at = bitmap.pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
-  return CopyDesktopArea(x1, y1, cx, cy, at, stride) ? TRUE : FALSE;
+  return ReadScreenArea(x1, y1, cx, cy, at, stride) ? TRUE : FALSE;
 }
 
 BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {

@@ -11,7 +11,7 @@
 #include "../native/backend.h"
 #include "../native/native_rules.h"
 #include "../native/process_tree.h"
-#include "wl_capture.h"
+#include "wl_screen.h"
 #include "wl_client.h"
 #include "window_source.h"
 
@@ -56,7 +56,8 @@ bool Connect() { return Open(); }
 
 DesktopLimits Limits() {
   DesktopLimits limits;
-  limits.noCapture = !CanCapture();
+  limits.noCapture = !CanReadScreen();
+  limits.screenRefused = ScreenRefused();
   limits.noWindowList = Windows() == nullptr;
   limits.noRectangles = Windows() != nullptr && !Windows()->placed;
   return limits;

@@ -1,0 +1,23 @@
+// Where the Wayland backend reads the screen: the compositor's capture
+// protocol (wl_capture) where it offers one, else the screenshot portal,
+// as on GNOME and KDE. PIXNAB_BACKEND=portal takes the portal also where
+// the compositor offers a protocol (for tests, and to compare the two).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wayland {
+
+// Whether the screen can be read at all: a protocol, or a portal that
+// offers screenshots.
+bool CanReadScreen();
+
+// Copies the desktop area (left, top, width, height) into `target` as
+// CopyDesktopArea does (wl_capture.h); false when it can't be read.
+bool ReadScreenArea(int left, int top, int width, int height, uint8_t* target, size_t stride);
+
+// Whether the portal gave no picture for the last capture.
+bool ScreenRefused();
+
+}  // namespace wayland

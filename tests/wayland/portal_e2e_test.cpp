@@ -1,0 +1,150 @@
+// The native pixnab through the screenshot portal on a headless sway
+// (PIXNAB_BACKEND=portal, as on a desktop without a capture protocol):
+// Debian's xdg-desktop-portal with its wlroots backend, and our own
+// Screenshot service (fake_portal.py) for the answers a real portal gives
+// rarely (a refusal, a link, a file that is no PNG). Pictures against
+// grim's; the portal's file removed only when it is plainly ours.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "support/files.h"
+#include "wayland_session.h"
+
+namespace wle2e {
+namespace {
+
+constexpr int kDesktopWidth = 2560, kDesktopHeight = 720;  // two outputs of 1280x720
+constexpr const char* kSwayDir = "/portal-sway";
+
+Sway* g_sway = nullptr;
+
+class PortalSwayEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    if (!sway_.Start(StateDir() + kSwayDir)) return;
+    g_sway = &sway_;
+    sway_.Message({"exec", "foot -T wl-foot -o colors.background=2060a0 sleep 100000"});
+    sway_.Message({"exec", "xterm -T x-term -bg red -fg red -e sleep 100000"});
+    View view;
+    for (const char* title : {"wl-foot", "x-term"}) sway_.WaitForView(title, view);
+    sway_.Message({"[title=\"^x-term$\"] move container to output HEADLESS-2"});
+    sway_.WaitForLayout({"x-term"}, [](const View& v) { return v.x >= 1280; });
+    sway_.WaitForStillScreen(StateDir());
+  }
+  void TearDown() override { sway_.Stop(); }
+
+ private:
+  Sway sway_;
+};
+
+testing::Environment* const kEnvironment =
+    testing::AddGlobalTestEnvironment(new PortalSwayEnvironment);
+
+std::string WorkDir(const std::string& name) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string dir = StateDir() + "/" + test->name() + "." + name;
+  support::RemoveTree(dir);
+  mkdir(StateDir().c_str(), 0755);
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+// The shell commands in a portal session of MODE (tests/wayland/portal-session).
+RunResult InPortalSession(const std::string& mode, const std::string& dir,
+                          const std::string& commands, const std::string& source = "") {
+  std::vector<std::string> argv = {SourceRoot() + "/tests/wayland/portal-session",
+                                   StateDir() + kSwayDir, dir, mode, BuildDir() + "/pixnab"};
+  if (!source.empty()) argv.push_back(source);
+  argv.push_back("--");
+  argv.push_back(commands);
+  return Run(argv, {{"PIXNAB_BACKEND", "portal"}}, StateDir(), 90);
+}
+
+void ExpectGrimsPicture(const std::string& bmp, int x, int y, int width, int height,
+                        const std::string& dir) {
+  SCOPED_TRACE(bmp);
+  Picture ours, grims;
+  ASSERT_TRUE(ReadBmp(bmp, ours));
+  std::string geometry = std::to_string(x) + "," + std::to_string(y) + " " +
+                         std::to_string(width) + "x" + std::to_string(height);
+  ASSERT_EQ(wle2e::Run({"grim", "-t", "ppm", "-g", geometry, dir + "/grim.ppm"}, g_sway->env(), dir)
+                .exitCode,
+            0);
+  ASSERT_TRUE(ReadPpm(dir + "/grim.ppm", grims));
+  ASSERT_EQ(ours.width, width);
+  ASSERT_EQ(ours.height, height);
+  size_t differing = 0;
+  for (size_t i = 0; i < ours.pixels.size(); ++i) differing += ours.pixels[i] != grims.pixels[i];
+  EXPECT_EQ(differing, 0u);
+}
+
+std::vector<std::string> Listed(const std::string& folder) {
+  std::vector<std::string> names = support::ListFolder(folder);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PortalTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(g_sway, nullptr) << "sway did not start";
+    ASSERT_TRUE(g_sway->WaitForStillScreen(StateDir()));
+  }
+};
+
+// Debian 12's portal answers a program outside a sandbox without a dialog;
+// its wlroots backend has grim write /tmp/out.png, which pixnab removes.
+TEST_F(PortalTest, DebiansPortalGivesGrimsPictureOfTheDesktopAndItsAreas) {
+  std::string dir = WorkDir("wlr");
+  RunResult run = InPortalSession(
+      "wlr", dir, "./pixnab -o desk.bmp && ./pixnab -o area.bmp 1200 100 1400 300");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.errors, "");
+  ExpectGrimsPicture(dir + "/desk.bmp", 0, 0, kDesktopWidth, kDesktopHeight, dir);
+  ExpectGrimsPicture(dir + "/area.bmp", 1200, 100, 200, 200, dir);
+  EXPECT_FALSE(support::FileExists("/tmp/out.png"));
+  // The Access stand-in, without which the portal offers no screenshots, is
+  // never asked.
+  EXPECT_EQ(support::ReadFile(dir + "/service/access.log"), "");
+}
+
+// Our own Screenshot service: each answer, what pixnab writes and says, and
+// what is left of the portal's file.
+TEST_F(PortalTest, EachAnswerOfThePortal) {
+  const std::string refused = "pixnab: the screenshot portal gave no picture\n";
+  const std::string failedCopy = "Error 3 ...";
+  struct Case {
+    const char* mode;
+    std::string out, errors;
+    std::vector<std::string> pictures;  // written by pixnab
+    std::vector<std::string> left;      // of the portal's files
+  } cases[] = {
+      {"picture", "", "", {"desk.bmp", "service"}, {}},
+      {"refuse", failedCopy, refused, {"service"}, {}},
+      {"link", failedCopy, refused, {"service"}, {"Screenshot 1.png"}},
+      {"notpng", failedCopy, refused, {"service"}, {"Screenshot 1.png"}},
+      {"none", "", "pixnab: this compositor lets no program capture the screen\n", {"service"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::string dir = WorkDir(c.mode);
+    // The stand-in hands out grim's PNG of the screen as it stands.
+    ASSERT_EQ(wle2e::Run({"grim", dir + "/source.png"}, g_sway->env(), dir).exitCode, 0);
+    RunResult run = InPortalSession(c.mode, dir + "/out", "./pixnab -o desk.bmp", dir + "/source.png");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(Listed(dir + "/out"), c.pictures);
+    EXPECT_EQ(Listed(dir + "/out/service/Pictures"), c.left);
+    if (!c.pictures.empty() && c.pictures.front() == "desk.bmp") {
+      ExpectGrimsPicture(dir + "/out/desk.bmp", 0, 0, kDesktopWidth, kDesktopHeight, dir);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wle2e
