@@ -11,8 +11,8 @@
 #include "../native/backend.h"
 #include "../native/native_rules.h"
 #include "../native/process_tree.h"
-#include "wl_screen.h"
 #include "wl_client.h"
+#include "wl_screen.h"
 #include "window_source.h"
 
 namespace wayland {
