@@ -146,5 +146,33 @@ TEST_F(PortalTest, EachAnswerOfThePortal) {
   }
 }
 
+// A timer run asks the portal for every picture, and each of its files goes.
+TEST_F(PortalTest, TimerAsksForEachPicture) {
+  std::string dir = WorkDir("timer");
+  ASSERT_EQ(wle2e::Run({"grim", dir + "/source.png"}, g_sway->env(), dir).exitCode, 0);
+  RunResult run = InPortalSession(
+      "picture", dir + "/out",
+      "./pixnab -o t.bmp -t 1 & p=$!; "
+      "for i in $(seq 400); do [ -f t_0002.bmp ] && break; sleep 0.05; done; "
+      "kill -TERM $p; wait $p",
+      dir + "/source.png");
+  EXPECT_EQ(run.out, "\nHit <Ctrl>+C or <Strg>+C to stop...\n");
+  EXPECT_EQ(run.errors, "");
+  std::vector<std::string> pictures = Listed(dir + "/out");
+  ASSERT_GE(pictures.size(), 3u);
+  EXPECT_EQ(pictures[0], "service");
+  EXPECT_EQ(pictures[1], "t_0001.bmp");
+  EXPECT_EQ(pictures[2], "t_0002.bmp");
+  ExpectGrimsPicture(dir + "/out/t_0002.bmp", 0, 0, kDesktopWidth, kDesktopHeight, dir);
+  // One request a picture, and every file of the portal's removed.
+  std::string log = support::ReadFile(dir + "/out/service/service.log");
+  size_t requests = 0;
+  for (size_t at = log.find("screenshot"); at != std::string::npos; at = log.find("screenshot", at + 1)) {
+    ++requests;
+  }
+  EXPECT_EQ(requests, pictures.size() - 1) << log;
+  EXPECT_EQ(Listed(dir + "/out/service/Pictures"), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace wle2e
