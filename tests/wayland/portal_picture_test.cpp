@@ -97,6 +97,16 @@ TEST(PortalPng, EveryColourTypeBecomesBlueGreenRedZero) {
   }
 }
 
+// PNG's chunk checksum (ISO 3309 CRC-32).
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
 TEST(PortalPng, RefusesWhatIsNoPngOrTooLarge) {
   std::vector<uint8_t> good = EncodePng(3, 2, PNG_FORMAT_RGB, std::vector<uint8_t>(18, 7));
   std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
@@ -105,6 +115,14 @@ TEST(PortalPng, RefusesWhatIsNoPngOrTooLarge) {
       EncodePng(kMaxSide + 1, 1, PNG_FORMAT_GRAY, std::vector<uint8_t>(kMaxSide + 1, 0));
   std::vector<uint8_t> widest = EncodePng(kMaxSide, 1, PNG_FORMAT_GRAY,
                                           std::vector<uint8_t>(kMaxSide, 0));
+  // A header that claims far more pixels than its bytes can hold: the
+  // good one's 3x2 made 32768x32768, with its checksum made anew.
+  std::vector<uint8_t> boasting = good;
+  for (size_t at : {16u, 20u}) {
+    boasting[at] = 0, boasting[at + 1] = 0, boasting[at + 2] = 0x80, boasting[at + 3] = 0;
+  }
+  uint32_t crc = Crc32(boasting.data() + 12, 17);  // "IHDR" and its 13 bytes
+  for (int i = 0; i < 4; ++i) boasting[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
   struct Case {
     const char* kind;
     const std::vector<uint8_t>& bytes;
@@ -113,6 +131,7 @@ TEST(PortalPng, RefusesWhatIsNoPngOrTooLarge) {
       {"a good one", good, true},          {"half of it", truncated, false},
       {"text", text, false},               {"one pixel too wide", wide, false},
       {"as wide as a bitmap", widest, true},
+      {"a header claiming 4 GiB", boasting, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -188,6 +207,26 @@ TEST(PortalFile, AFilePutInItsPlaceAfterTheReadStays) {
   EXPECT_FALSE(RemoveIfSame(picture, identity));
   EXPECT_EQ(support::ReadFile(picture), "someone else's");
   support::RemoveTree(dir);
+}
+
+TEST(PortalPng, AHeaderClaimsNoMorePixelsThanItsBytesCanHold) {
+  struct Case {
+    uint64_t width, height;
+    size_t bytes;
+    bool plausible;
+  } cases[] = {
+      {2560, 1440, 4000000, true},     // a screenshot
+      {32768, 32768, 131000, true},    // all one colour, packed as tight as deflate packs
+      {32768, 32768, 100000, false},   // tighter than deflate can pack
+      {32768, 32768, 60, false},       // the bytes of a header and little else
+      {32769, 1, 1 << 20, false},      // wider than a bitmap
+      {0, 1, 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
+                 std::to_string(c.bytes));
+    EXPECT_EQ(PlausibleSize(c.width, c.height, c.bytes), c.plausible);
+  }
 }
 
 // A 4x2 picture: pixel (x, y) holds 0x00YYXX + 1.

@@ -58,13 +58,20 @@ bool PathOfFileUri(const std::string& uri, std::string& path) {
   return Unescape(rest, path) && !path.empty() && path[0] == '/';
 }
 
+bool PlausibleSize(uint64_t width, uint64_t height, size_t bytes) {
+  // Deflate packs at most 1032 bytes into one, and a pixel takes one bit
+  // at the least.
+  const uint64_t mostPixels = uint64_t{bytes} * 1032 * 8;
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+         width * height <= mostPixels;
+}
+
 bool DecodePng(const uint8_t* data, size_t size, Picture& picture) {
   png_image image;
   memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_memory(&image, data, size) == 0) return false;
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
-      image.height > kMaxSide) {
+  if (!PlausibleSize(image.width, image.height, size)) {
     png_image_free(&image);
     return false;
   }

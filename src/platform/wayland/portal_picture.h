@@ -28,6 +28,9 @@ bool PathOfFileUri(const std::string& uri, std::string& path);
 // capture makes); false for anything else.
 constexpr int kMaxSide = 1 << 15;
 bool DecodePng(const uint8_t* data, size_t size, Picture& picture);
+// Whether a PNG of `bytes` bytes can hold the pixels its header claims: one
+// that claims more lies, and is not given the memory it asks for.
+bool PlausibleSize(uint64_t width, uint64_t height, size_t bytes);
 
 // An area of the desktop, in desktop pixels.
 struct Area {
