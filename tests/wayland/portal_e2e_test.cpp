@@ -53,13 +53,14 @@ std::string WorkDir(const std::string& name) {
 
 // The shell commands in a portal session of MODE (tests/wayland/portal-session).
 RunResult InPortalSession(const std::string& mode, const std::string& dir,
-                          const std::string& commands, const std::string& source = "") {
+                          const std::string& commands, const std::string& source = "",
+                          const Env& env = {{"PIXNAB_BACKEND", "portal"}}) {
   std::vector<std::string> argv = {SourceRoot() + "/tests/wayland/portal-session",
                                    StateDir() + kSwayDir, dir, mode, BuildDir() + "/pixnab"};
   if (!source.empty()) argv.push_back(source);
   argv.push_back("--");
   argv.push_back(commands);
-  return Run(argv, {{"PIXNAB_BACKEND", "portal"}}, StateDir(), 90);
+  return Run(argv, env, StateDir(), 90);
 }
 
 void ExpectGrimsPicture(const std::string& bmp, int x, int y, int width, int height,
@@ -171,6 +172,44 @@ TEST_F(PortalTest, TimerAsksForEachPicture) {
     ++requests;
   }
   EXPECT_EQ(requests, pictures.size() - 1) << log;
+  EXPECT_EQ(Listed(dir + "/out/service/Pictures"), std::vector<std::string>{});
+}
+
+// A compositor without a capture protocol (weston) goes to the portal by
+// itself. The stand-in hands it sway's 2560x720 picture for a desktop of
+// 1280x720: sampled at every second column, as a scaled desktop's device
+// pixels are.
+TEST_F(PortalTest, ACompositorWithoutCaptureGoesToThePortalByItself) {
+  std::string dir = WorkDir("weston");
+  ASSERT_EQ(wle2e::Run({"grim", dir + "/source.png"}, g_sway->env(), dir).exitCode, 0);
+  ASSERT_EQ(wle2e::Run({"grim", "-t", "ppm", dir + "/source.ppm"}, g_sway->env(), dir).exitCode, 0);
+  Picture source;
+  ASSERT_TRUE(ReadPpm(dir + "/source.ppm", source));
+  RunResult run = InPortalSession("picture", dir + "/out",
+                                  "./pixnab -o desk.bmp && ./pixnab -o area.bmp 100 100 300 200",
+                                  dir + "/source.png",
+                                  {{"PORTAL_COMPOSITOR", "weston"}, {"PIXNAB_BACKEND", ""}});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.errors, "");
+  struct Case {
+    const char* file;
+    int left, top, width, height;
+  } cases[] = {{"desk.bmp", 0, 0, 1280, 720}, {"area.bmp", 100, 100, 200, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Picture ours;
+    ASSERT_TRUE(ReadBmp(dir + "/out/" + c.file, ours));
+    ASSERT_EQ(ours.width, c.width);
+    ASSERT_EQ(ours.height, c.height);
+    size_t differing = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        differing += ours.At(x, y) != source.At(2 * (c.left + x), c.top + y);
+      }
+    }
+    EXPECT_EQ(differing, 0u);
+  }
   EXPECT_EQ(Listed(dir + "/out/service/Pictures"), std::vector<std::string>{});
 }
 
