@@ -191,7 +191,7 @@ void Background::Stop() {
 bool Sway::Start(const std::string& dir) {
   dir_ = dir;
   RunResult started =
-      Run({SourceRoot() + "/scripts/lib/sway-session", "start", dir, "1280x720"}, {}, "/", 60);
+      Run({SourceRoot() + "/scripts/lib/sway-session", "start", dir, "1280x720"}, {}, "/", 150);
   if (started.exitCode != 0 || !ReadEnvFile(dir + "/env", env_)) {
     fprintf(stderr, "sway did not start: %s%s\n", started.out.c_str(), started.errors.c_str());
     return false;
