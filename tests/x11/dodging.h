@@ -16,13 +16,19 @@ namespace x11e2e {
 
 // A target that hides or stays behind when it is brought up is captured all
 // the same, and standard error says what the picture shows instead. Each
-// does it as a real client may: by itself when it gets the focus, or by a
-// window manager's rule.
+// does it as a real client may: by itself when it gets the focus, by
+// refusing the focus, or by a window manager's rule.
+enum class Shows {
+  kBehind,  // the window is gone from the screen
+  kCover,   // a window of the same program over part of it
+  kItself,  // on top, but without the focus
+};
+
 struct DodgeCase {
   const char* how;
   std::string flags;  // the target's (tests/x11/helpers/xtestwin.cpp)
-  bool cover;         // a window of the same program over part of it
-  bool needsWm;       // only a window manager minimises, or keeps a window below
+  Shows shows;
+  bool needsWm;       // only a window manager minimises, keeps a window below or hands out focus
   std::string said;   // after the quoted title
 };
 
@@ -33,14 +39,17 @@ inline const std::string kDodgeTitle = "X11 Dodge Target Ωμέγα";
 // What the capture said and what its picture shows; the window manager's
 // own view (the screen, the window's state) shows the same.
 inline void ExpectDodged(const DodgeCase& c, const RunResult& run, const TestWindows& windows,
-                  const std::string& display, const std::string& picture) {
+                         const std::string& display, const std::string& picture) {
   EXPECT_EQ(run.errors, "pixnab: '" + kDodgeTitle + "'" + c.said + "\n");
   BmpFile bmp;
   ASSERT_TRUE(bmp.Load(WorkDir() + "/" + picture)) << bmp.error;
   Look look(display);
-  if (c.cover) {
+  if (c.shows == Shows::kCover) {
     EXPECT_EQ(look.ScreenPixel(300, 250), kCoverRgb);
     EXPECT_GT(CountColour(bmp, kCoverRgb), 0);
+  } else if (c.shows == Shows::kItself) {
+    EXPECT_NE(look.ActiveWindow(), windows.Id(0));
+    EXPECT_GE(CountColour(bmp, kDodgeRgb), 300 * 200);
   } else {
     EXPECT_FALSE(look.IsViewable(windows.Id(0)));
     EXPECT_EQ(CountColour(bmp, kDodgeRgb), 0);
@@ -51,12 +60,14 @@ inline const std::vector<DodgeCase>& DodgeCases() {
   static const std::string hid = " hid or minimised itself; the picture shows what lies behind it";
   static const std::string behind = " did not come to the front; the picture shows what covers it";
   static const std::vector<DodgeCase> cases = {
-      {"withdraws itself", ";withdrawonfocus", false, false, hid},
-      {"minimises itself", ";iconifyonfocus", false, true, hid},
-      {"minimised, minimises itself again when restored", ";minimized;iconifyonfocus", false, true,
-       hid},
-      {"puts its other window above itself", ";raiseonfocus=1", true, false, behind},
-      {"is kept below the others", ";below", true, true, behind},
+      {"withdraws itself", ";withdrawonfocus", Shows::kBehind, false, hid},
+      {"minimises itself", ";iconifyonfocus", Shows::kBehind, true, hid},
+      {"minimised, minimises itself again when restored", ";minimized;iconifyonfocus",
+       Shows::kBehind, true, hid},
+      {"puts its other window above itself", ";raiseonfocus=1", Shows::kCover, false, behind},
+      {"is kept below the others", ";below", Shows::kCover, true, behind},
+      // Without a window manager pixnab gives it the focus itself.
+      {"refuses the focus", ";refusesfocus", Shows::kItself, true, behind},
   };
   return cases;
 }
@@ -66,7 +77,7 @@ inline const std::vector<DodgeCase>& DodgeCases() {
 inline bool StartDodging(TestWindows& windows, const DodgeCase& c, const std::string& display) {
   std::vector<std::string> layouts = {
       WindowLayout(kDodgeTitle, {200, 150, 300, 200}, kDodgeRgb, c.flags)};
-  if (c.cover) layouts.push_back(WindowLayout("X11 Dodge Cover", {260, 210, 180, 100}, kCoverRgb));
+  if (c.shows == Shows::kCover) layouts.push_back(WindowLayout("X11 Dodge Cover", {260, 210, 180, 100}, kCoverRgb));
   return windows.Start(display, layouts) && ActivateUserTerminal(display) && windows.Arm();
 }
 

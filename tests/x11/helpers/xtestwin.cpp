@@ -5,7 +5,9 @@
 //   xtestwin LAYOUT...   LAYOUT: "title=A;x=10;y=20;w=200;h=100;color=ff0000"
 //                        and flags: ";minimized" (starts iconic), ";nowait"
 //                        (says "ready" without waiting for it to be shown),
-//                        ";below" (asks to be kept below the others)
+//                        ";below" (asks to be kept below the others),
+//                        ";refusesfocus" (takes the focus only when told to
+//                        through WM_TAKE_FOCUS, and never does)
 //                        and what it does once armed, whenever it gets the
 //                        focus: ";withdrawonfocus" (unmaps itself),
 //                        ";iconifyonfocus" (asks the window manager to
@@ -39,6 +41,7 @@ struct Layout {
   bool minimized = false;
   bool wait = true;
   bool below = false;
+  bool refusesFocus = false;
   bool withdrawOnFocus = false;
   bool iconifyOnFocus = false;
   int raiseOnFocus = -1;  // the window to put above it
@@ -63,6 +66,7 @@ Layout Parse(const std::string& text) {
     else if (key == "minimized") layout.minimized = true;
     else if (key == "nowait") layout.wait = false;
     else if (key == "below") layout.below = true;
+    else if (key == "refusesfocus") layout.refusesFocus = true;
     else if (key == "withdrawonfocus") layout.withdrawOnFocus = true;
     else if (key == "iconifyonfocus") layout.iconifyOnFocus = true;
     else if (key == "raiseonfocus") layout.raiseOnFocus = atoi(value.c_str());
@@ -205,6 +209,8 @@ int main(int argc, char** argv) {
   xcb_atom_t wmState = Intern(c, "WM_STATE");
   xcb_atom_t netWmState = Intern(c, "_NET_WM_STATE");
   xcb_atom_t below = Intern(c, "_NET_WM_STATE_BELOW");
+  xcb_atom_t protocols = Intern(c, "WM_PROTOCOLS");
+  xcb_atom_t takeFocus = Intern(c, "WM_TAKE_FOCUS");
   helper.root = screen->root;
   helper.changeState = Intern(c, "WM_CHANGE_STATE");
 
@@ -237,10 +243,16 @@ int main(int argc, char** argv) {
     hints[4] = static_cast<uint32_t>(layout.h);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
-    // WM_HINTS: input wanted, and the initial state.
-    uint32_t wmHints[9] = {1 | 2, 1, layout.minimized ? 3u : 1u};
+    // WM_HINTS: input wanted, and the initial state. One that refuses the
+    // focus is "globally active" (ICCCM): it would take the focus itself on
+    // WM_TAKE_FOCUS, which it ignores.
+    uint32_t wmHints[9] = {1 | 2, layout.refusesFocus ? 0u : 1u, layout.minimized ? 3u : 1u};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
                         32, 9, wmHints);
+    if (layout.refusesFocus) {
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32, 1,
+                          &takeFocus);
+    }
     // Set before the window is mapped, where a window manager reads it.
     if (layout.below) {
       xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32, 1,
