@@ -14,6 +14,14 @@ namespace {
 
 xcb_connection_t* Connection() { return DisplayOrExit().connection; }
 
+// A compositing manager may put on the screen a frame it composed before the
+// drawing (it presents its frames at the screen's refresh), so the drawing is
+// surely shown with the frame after that one: a paint at least kFrameGapMs
+// later by the server's clock, or kFrameMs (a refresh at 60 Hz and a little)
+// after the first when the compositing manager has nothing more to paint.
+constexpr uint32_t kFrameGapMs = 4;
+constexpr DWORD kFrameMs = 20;
+
 // The extension's first event code, 0 when the server has none. Its version
 // is asked once: the server takes no DAMAGE request before.
 uint8_t DamageEvent() {
@@ -129,9 +137,15 @@ void PaintWatch::Take(const xcb_generic_event_t* event) {
     const auto* damage = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
     if (damage->damage == frameDamage_ && activeChanged_ && !InClient(damage->area)) {
       drawn_ = true;
-      shown_ = false;
+      framed_ = shown_ = false;
     } else if (damage->damage == screenDamage_ && drawn_ && OnFrame(damage->area)) {
-      shown_ = true;
+      if (!framed_) {
+        framed_ = true;
+        firstFrame_ = damage->timestamp;
+        firstFrameAt_ = GetTickCount();
+      } else if (damage->timestamp - firstFrame_ >= kFrameGapMs) {
+        shown_ = true;
+      }
     }
   }
 }
@@ -145,9 +159,13 @@ void PaintWatch::Wait(int limitMs) {
       Take(event);
       free(event);
     }
-    if (!Alive() || (drawn_ && (screenDamage_ == XCB_NONE || shown_))) return;
     int left = limitMs - static_cast<int>(GetTickCount() - start);
-    if (left <= 0) return;
+    if (framed_) {
+      int frameLeft = static_cast<int>(kFrameMs) - static_cast<int>(GetTickCount() - firstFrameAt_);
+      if (frameLeft <= 0) return;
+      if (frameLeft < left) left = frameLeft;
+    }
+    if (!Alive() || (drawn_ && (screenDamage_ == XCB_NONE || shown_)) || left <= 0) return;
     struct pollfd readable = {xcb_get_file_descriptor(c), POLLIN, 0};
     poll(&readable, 1, left);
   }

@@ -25,8 +25,8 @@ class PaintWatch {
 
   // Once the window is the active one: waits until its decoration has been
   // drawn after the window manager changed the active window and, with a
-  // compositing manager, until the screen under the frame was drawn after
-  // that; for at most limitMs.
+  // compositing manager, until the screen under the frame has been drawn
+  // twice since, or once and a refresh has passed; for at most limitMs.
   void Wait(int limitMs);
 
  private:
@@ -41,6 +41,9 @@ class PaintWatch {
   xcb_rectangle_t frame_ = {};   // on the screen
   bool activeChanged_ = false;
   bool drawn_ = false;
+  bool framed_ = false;  // the screen was drawn once since
+  xcb_timestamp_t firstFrame_ = 0;  // by the server's clock
+  DWORD firstFrameAt_ = 0;          // by ours
   bool shown_ = false;
 };
 
