@@ -241,10 +241,16 @@ pid_t ChildOf(pid_t parent) {
   return child;
 }
 
+size_t ThreadsOf(pid_t pid) {
+  std::error_code error;
+  auto tasks = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
+  return error ? 0 : static_cast<size_t>(std::distance(tasks, std::filesystem::directory_iterator()));
+}
+
 // A write that hangs (a stalled network file: stallfs answers it only when
 // the kernel interrupts it, then with EINTR, so a retry hangs again) is
-// given up a few seconds after a Ctrl+C or SIGTERM, or at a second one: the
-// run ends with exit code 0, the pictures before it stay whole, and
+// given up a few seconds after a Ctrl+C or SIGTERM, or at once at a second
+// one: the run ends with exit code 0, the pictures before it stay whole, and
 // neither the hanging picture nor its temporary file is left.
 TEST(HungWrite, ASecondSignalOrAFewSecondsGiveItUpAndRemoveItsFile) {
   if (geteuid() != 0) GTEST_SKIP() << "stallfs mounts a FUSE file system, which needs root";
@@ -275,10 +281,23 @@ TEST(HungWrite, ASecondSignalOrAFewSecondsGiveItUpAndRemoveItsFile) {
     ASSERT_EQ(line, "stallfs: a write hangs");
     const pid_t pixnab = ChildOf(run.pid());
     ASSERT_GT(pixnab, 0);
-    for (int signal : c.signals) kill(pixnab, signal);
+    // Each signal once the one before has its thread: two of a kind would
+    // otherwise be one.
+    double last = 0;
+    for (int signal : c.signals) {
+      const size_t threads = ThreadsOf(pixnab);
+      kill(pixnab, signal);
+      last = Now();
+      while (ThreadsOf(pixnab) <= threads && Now() < last + 5) {
+      }
+    }
     int signal = 0;
     EXPECT_EQ(run.Wait(20, &signal), 0) << "the run went on";
     EXPECT_EQ(signal, 0);
+    // A second signal gives the write up at once, not after the first's wait.
+    if (c.signals.size() > 1) {
+      EXPECT_LT(Now() - last, 2.0);
+    }
     std::vector<std::string> expected;
     for (int number = 1; number < c.hangsAt; ++number) {
       char name[32];
