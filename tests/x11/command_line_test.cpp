@@ -91,7 +91,8 @@ TEST_P(Notices, FolderAndDeviceNamesAreNativeOnes) {
   EXPECT_TRUE(FileExists(WorkDir() + "/CON.bmp"));
 }
 
-INSTANTIATE_TEST_SUITE_P(X11, Notices, ::testing::Values(Desk::kOpenbox, Desk::kBare),
+INSTANTIATE_TEST_SUITE_P(X11, Notices,
+                         ::testing::Values(Desk::kOpenbox, Desk::kBare, Desk::kMarco, Desk::kXfwm4),
                          DeskParamName);
 
 // The fixed texts need no display at all.

@@ -388,7 +388,8 @@ TEST_P(TimerNotices, ADodgingTargetIsSaidOncePerRun) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(X11, TimerNotices, ::testing::Values(Desk::kOpenbox, Desk::kBare),
+INSTANTIATE_TEST_SUITE_P(X11, TimerNotices,
+                         ::testing::Values(Desk::kOpenbox, Desk::kBare, Desk::kMarco, Desk::kXfwm4),
                          DeskParamName);
 
 }  // namespace
