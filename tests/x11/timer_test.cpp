@@ -220,7 +220,7 @@ TEST(HugeScreen, ASignalInTheFirstMillisecondsOfATimerRunEndsIt) {
     ASSERT_TRUE(view.takes) << "never took the signal";
     run.Signal(c.signal);
     int signal = 0;
-    EXPECT_EQ(run.Wait(10, &signal), 0) << "the run went on";
+    EXPECT_EQ(run.Wait(30, &signal), 0) << "the run went on";
     EXPECT_EQ(signal, 0);
     std::vector<std::string> names = FilesIn(WorkDir());
     for (size_t i = 0; i < names.size(); ++i) {

@@ -124,9 +124,13 @@ bool g_listening = false;
 // them waited for; false when no thread could be started.
 bool ListenForSignals() {
   const sigset_t set = EndingSet();
-  for (int signal : kEndingSignals) Catch(signal, Waited);
+  // Blocked before they are caught: one that came in between would reach
+  // Waited and be lost, and the run would go on.
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  for (int signal : kEndingSignals) Catch(signal, Waited);
   if (g_listening || StartThread(Listen, nullptr)) return g_listening = true;
+  // Caught by the handler before they come through, for the same reason.
+  for (int signal : kEndingSignals) Catch(signal, OnSignal);
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   return false;
 }
