@@ -480,10 +480,13 @@ TEST_P(CtrlC, FinishesTheWriteOnItsWayOrEndsAtOnce) {
   test::Args args{"-t", "1"};
   int exitCode = -1;
   bool ended = false;
-  test::ErrorOutput([&] {
-    test::Output([&] {
-      ended = fake::RunUntilInterrupted([&] { exitCode = RunPixnab(args.argc(), args.argv()); },
-                                        1000);
+  // A second press gives the write on its way up, ending the process there.
+  test::RunEndingMidWrite(c.presses > 1, [&] {
+    test::ErrorOutput([&] {
+      test::Output([&] {
+        ended = fake::RunUntilInterrupted([&] { exitCode = RunPixnab(args.argc(), args.argv()); },
+                                          1000);
+      });
     });
   });
   EXPECT_EQ(ended, c.endedAtOnce);

@@ -265,7 +265,10 @@ TEST_F(DesktopRulesTest, ClosingTheConsoleLetsTheWriteOnItsWayFinish) {
       fake::CloseConsole(c.event);
       for (uint32_t waited = 0; waited < c.writeTakesMs; waited += 100) Sleep(100);
     });
-    RunResult run = RunProgram({"-t", "1"});
+    RunResult run;
+    // A write that outlasts the handler's wait is given up, the process
+    // ending in the middle of it.
+    test::RunEndingMidWrite(c.writeTakesMs >= 3000, [&] { run = RunProgram({"-t", "1"}); });
     EXPECT_EQ(run.ended, c.endedAtOnce);
     EXPECT_EQ(run.ended ? fake::ExitCode() : run.exitCode, 0);
     EXPECT_EQ(run.files, c.files);

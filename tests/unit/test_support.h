@@ -7,8 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/fake/fake_desktop.h"
 #include "support/bmp.h"
@@ -76,5 +81,21 @@ struct ShortName {
     return ShortNameOf(info.index, ::testing::PrintToString(info.param));
   }
 };
+
+// Runs `fn`, a run whose process may end in the middle of a write when
+// `endsMidWrite`: that ending abandons the frames that hold the picture, as
+// a real process ending does, and their memory goes with the process. The
+// fake's process lives on, so LeakSanitizer is not to count it for that run.
+inline void RunEndingMidWrite(bool endsMidWrite, const std::function<void()>& fn) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (endsMidWrite) {
+    __lsan::ScopedDisabler abandoned;
+    fn();
+    return;
+  }
+#endif
+  (void)endsMidWrite;
+  fn();
+}
 
 }  // namespace test

@@ -330,8 +330,10 @@ void OnSleep(std::function<void(int pauseNumber)> hook);
 // abandons the frames of `run` without unwinding. That is well-defined only
 // while no frame between `run` and that point holds an object with a
 // destructor: the program keeps the picture's objects inside the capture
-// call, which never pauses. Returns true when the process ended, false when
-// `run` returned by itself.
+// call, which never pauses. The one exception is a write that is given up
+// (a second Ctrl+C, a write that outlasts the wait): the picture is
+// abandoned there, as the real ending abandons it, and is never freed.
+// Returns true when the process ended, false when `run` returned by itself.
 bool RunUntilInterrupted(const std::function<void()>& run, int pauses);
 
 // Delivers a console control event (CTRL_C_EVENT, CTRL_BREAK_EVENT) as the
