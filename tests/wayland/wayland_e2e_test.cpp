@@ -275,16 +275,17 @@ TEST_F(WaylandTest, TheTerminalACommandRunsInIsTheConsole) {
         "#!/bin/sh\ncd " + f + "\n"
         "n=0; until swaymsg -t get_tree | grep -Eq \"\\\"pid\\\": $PPID([^0-9]|$)\" ||\n"
         "  [ $n -ge 500 ]; do n=$((n + 1)); sleep 0.02; done\n"
-        "./pixnab -o first.bmp wl-foot >first.out 2>&1\n"
-        "./pixnab -o second.bmp wl-foot >second.out 2>&1\n./pixnab -l >list.out 2>&1\n"
-        "touch done\n"));
+        "for name in first second; do ./pixnab -o $name.bmp wl-foot >$name.out 2>&1\n"
+        "  [ -s $name.out ] && { echo \"shell $$ terminal $PPID after $n waits\"; swaymsg -t get_tree; } >$name.why; done\n"
+        "./pixnab -l >list.out 2>&1\ntouch done\n"));
     chmod((f + "/script").c_str(), 0755);
     std::string command = terminal;
     g_sway->Message({"exec", command + (command.back() == '=' ? "" : " ") + f + "/script"});
     ASSERT_TRUE(WaitForFile(f + "/done", 30));
     for (const char* name : {"first", "second"}) {
       SCOPED_TRACE(name);
-      EXPECT_EQ(support::ReadFile(f + "/" + name + ".out"), "");
+      EXPECT_EQ(support::ReadFile(f + "/" + name + ".out"), "")
+          << support::ReadFile(f + "/" + name + ".why");
       Picture picture;
       ASSERT_TRUE(ReadBmp(f + "/" + name + ".bmp", picture));
       // wl-foot's background: the picture is that window.
