@@ -241,6 +241,20 @@ pid_t ChildOf(pid_t parent) {
   return child;
 }
 
+// Whether the process still runs: neither gone nor a zombie its parent has
+// yet to reap. Read with stdio: a stream throws where the process ends
+// while it reads.
+bool Runs(pid_t pid) {
+  FILE* file = fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+  if (file == nullptr) return false;
+  char stat[1024];
+  size_t length = fread(stat, 1, sizeof stat - 1, file);
+  fclose(file);
+  stat[length] = '\0';
+  const char* end = strrchr(stat, ')');
+  return end != nullptr && end[1] == ' ' && end[2] != '\0' && end[2] != 'Z';
+}
+
 size_t ThreadsOf(pid_t pid) {
   std::error_code error;
   auto tasks = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
@@ -282,13 +296,14 @@ TEST(HungWrite, ASecondSignalOrAFewSecondsGiveItUpAndRemoveItsFile) {
     const pid_t pixnab = ChildOf(run.pid());
     ASSERT_GT(pixnab, 0);
     // Each signal once the one before has its thread: two of a kind would
-    // otherwise be one.
+    // otherwise be one. A signal that ends the run at once may take its
+    // thread with it before the count is read.
     double last = 0;
     for (int signal : c.signals) {
       const size_t threads = ThreadsOf(pixnab);
       kill(pixnab, signal);
       last = Now();
-      while (ThreadsOf(pixnab) <= threads && Now() < last + 5) {
+      while (ThreadsOf(pixnab) <= threads && Runs(pixnab) && Now() < last + 5) {
       }
     }
     int signal = 0;
