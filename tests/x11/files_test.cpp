@@ -54,7 +54,9 @@ struct PlantCase {
 };
 
 // pixnab runs as the first process of a PID namespace of its own, so that
-// its process ID, which a guessable temporary name would hold, is known.
+// its process ID, which a guessable temporary name would hold, is known;
+// with that namespace's /proc, which a sanitizer build's leak check reads
+// to find pixnab's threads.
 TEST(Files, NothingPlantedAtAGuessableTemporaryNameIsTouched) {
   const std::string display = DisplayOf(Desk::kBare);
   ASSERT_FALSE(display.empty());
@@ -71,7 +73,7 @@ TEST(Files, NothingPlantedAtAGuessableTemporaryNameIsTouched) {
                                              Describe(guessed)};
     RunOptions options;
     options.workDir = folder;
-    options.wrapper = {"unshare", "--pid", "--fork", "--kill-child"};
+    options.wrapper = {"unshare", "--pid", "--fork", "--kill-child", "--mount-proc"};
     Pixnab(display, {"-o", "shot.bmp"}, options);
     EXPECT_EQ((std::vector<std::string>{Describe(folder + "/important.txt"), Describe(guessed)}),
               before);
