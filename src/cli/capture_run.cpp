@@ -7,6 +7,7 @@
 #include "capture/interrupt.h"
 #include "capture/output_path.h"
 #include "messages.h"
+#include "platform/screen_lag.h"
 #include "sight_notices.h"
 #include "text/ascii.h"
 #include "windows/dwm.h"
@@ -120,9 +121,11 @@ void CaptureAndSave(const RECT& rect, const HiddenBorders* borders, bool brought
 // One picture; false when the target has gone away.
 bool TakePicture(RunSettings& settings, Cycles& cycles) {
   if (settings.intervalMs != 0) NumberName(settings, cycles.numberPosition);
+  // Whether the window was brought up just now matters only where the screen
+  // may show it late; elsewhere asking would cost a look at the stacking.
   bool broughtUp = false;
-  ActivationResult activation =
-      ActivateWindow(settings.targetWindow, settings.maximize, &broughtUp);
+  ActivationResult activation = ActivateWindow(settings.targetWindow, settings.maximize,
+                                               ScreenMayLag() ? &broughtUp : nullptr);
   RECT rect = {0, 0, 0, 0};
   if (!QueryWindowRect(settings.targetWindow, rect)) {
     bool lost = DisplayLost();
