@@ -3,14 +3,35 @@
 # there. The Wayland protocol code is generated at build time with
 # wayland-scanner from the XML the build machine has: xdg-output from
 # wayland-protocols, the wlroots protocols from third_party/wlr-protocols
-# (scripts/fetch-wlr-protocols). A protocol without XML is left out of the
-# build, and pixnab says on standard error what it then can't do.
+# (scripts/fetch-wlr-protocols), the ext protocols from wayland-protocols
+# where it has them and otherwise from third_party/ext-protocols
+# (scripts/fetch-ext-protocols: Debian's backports). A protocol without XML
+# is left out of the build, and pixnab says on standard error what it then
+# can't do.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WAYLAND IMPORTED_TARGET wayland-client)
 pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
 find_program(WAYLAND_SCANNER wayland-scanner)
 set(PIXNAB_WLR_PROTOCOLS_DIR ${PROJECT_SOURCE_DIR}/third_party/wlr-protocols
     CACHE PATH "Folder of the wlroots protocol XML")
+set(PIXNAB_EXT_PROTOCOLS_DIR ${PROJECT_SOURCE_DIR}/third_party/ext-protocols
+    CACHE PATH "Folder of the ext protocol XML that the installed wayland-protocols lacks")
+
+# The XML of the ext protocol NAME (ext-foreign-toplevel-list) into VAR:
+# the installed wayland-protocols' own, else the fetched one, else empty.
+function(pixnab_ext_protocol var name)
+  set(candidates ${PIXNAB_EXT_PROTOCOLS_DIR}/${name}-v1.xml)
+  if(WAYLAND_PROTOCOLS_DIR)
+    list(PREPEND candidates ${WAYLAND_PROTOCOLS_DIR}/staging/${name}/${name}-v1.xml)
+  endif()
+  set(${var} "" PARENT_SCOPE)
+  foreach(xml IN LISTS candidates)
+    if(EXISTS ${xml})
+      set(${var} ${xml} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
 
 set(native ${PROJECT_SOURCE_DIR}/src/platform/native)
 set(wayland ${PROJECT_SOURCE_DIR}/src/platform/wayland)
@@ -72,6 +93,37 @@ if(WAYLAND_FOUND AND WAYLAND_SCANNER AND EXISTS ${xdg_output})
   else()
     message(STATUS "No ${foreign_toplevel}: without sway's IPC the native pixnab lists no "
                    "Wayland windows")
+  endif()
+  # The ext protocols: a window source of ext-foreign-toplevel-list (list
+  # only), and the capture of ext-image-capture-source with
+  # ext-image-copy-capture, whose code refers to the other two's interfaces
+  # and so is built only with both.
+  pixnab_ext_protocol(ext_toplevel_list ext-foreign-toplevel-list)
+  pixnab_ext_protocol(ext_capture_source ext-image-capture-source)
+  pixnab_ext_protocol(ext_copy_capture ext-image-copy-capture)
+  if(NOT ext_toplevel_list OR NOT ext_capture_source OR NOT ext_copy_capture)
+    set(ext_capture_source "")
+    set(ext_copy_capture "")
+  endif()
+  foreach(protocol ext_toplevel_list ext_capture_source ext_copy_capture)
+    if(${protocol})
+      pixnab_wayland_protocol(wayland_desktop ${${protocol}})
+      list(APPEND PIXNAB_PROTOCOL_XML ${${protocol}})
+    endif()
+  endforeach()
+  if(ext_toplevel_list)
+    target_compile_definitions(wayland_desktop PRIVATE PIXNAB_HAVE_EXT_FOREIGN_TOPLEVEL_LIST)
+  else()
+    message(STATUS "No ext-foreign-toplevel-list-v1.xml in wayland-protocols or "
+                   "${PIXNAB_EXT_PROTOCOLS_DIR}: the native pixnab lists no ext toplevels")
+  endif()
+  if(ext_copy_capture)
+    target_compile_definitions(wayland_desktop PRIVATE PIXNAB_HAVE_EXT_IMAGE_CAPTURE_SOURCE
+                                                       PIXNAB_HAVE_EXT_IMAGE_COPY_CAPTURE)
+  else()
+    message(STATUS "No ext-image-capture-source-v1.xml and ext-image-copy-capture-v1.xml "
+                   "in wayland-protocols or ${PIXNAB_EXT_PROTOCOLS_DIR}: the native pixnab "
+                   "captures through no ext protocol")
   endif()
   include(${PROJECT_SOURCE_DIR}/cmake/portal.cmake)
   target_link_libraries(native_backend PUBLIC wayland_desktop)
