@@ -19,21 +19,24 @@ std::vector<int64_t> Ids(const std::vector<View>& views) {
   return ids;
 }
 
-// Two outputs; on the first a workspace with two windows, the second one
-// focused last; a floating window; the scratchpad holds one.
+// Two outputs; on the first a workspace with two windows, the fullscreen
+// one focused after the floating window, the tiled one last; the
+// scratchpad holds one.
 const char* const kTree = R"({"id":1,"type":"root","focus":[3,10],"nodes":[
   {"id":10,"type":"output","name":"__i3","nodes":[{"id":11,"type":"workspace","name":"__i3_scratch",
     "floating_nodes":[{"id":12,"type":"floating_con","name":"hidden","rect":{"x":5,"y":6,"width":7,"height":8},
       "visible":false,"nodes":[]}]}]},
   {"id":3,"type":"output","name":"HEADLESS-1","focus":[4],"nodes":[
-    {"id":4,"type":"workspace","name":"1","focus":[6,9,5],"nodes":[
+    {"id":4,"type":"workspace","name":"1","focus":[5,6,9],"nodes":[
       {"id":5,"type":"con","name":"first","rect":{"x":0,"y":0,"width":640,"height":720},"visible":true,"nodes":[]},
       {"id":6,"type":"con","name":"second","rect":{"x":640,"y":0,"width":640,"height":720},"visible":true,
        "focused":true,"fullscreen_mode":1,"pid":4242,"nodes":[]}],
      "floating_nodes":[{"id":9,"type":"floating_con","name":"float","rect":{"x":10,"y":20,"width":30,"height":40},
        "visible":true,"pid":"77","nodes":[]}]}]}]})";
 
-TEST(SwayTree, WindowsInFocusOrderWithTheirState) {
+// In the order sway draws them: fullscreen over floating over tiled,
+// whatever was focused last.
+TEST(SwayTree, WindowsInStackingOrderWithTheirState) {
   std::vector<View> views;
   ASSERT_TRUE(ParseTree(kTree, strlen(kTree), views));
   EXPECT_EQ(Ids(views), (std::vector<int64_t>{6, 9, 5, 12}));
@@ -44,8 +47,11 @@ TEST(SwayTree, WindowsInFocusOrderWithTheirState) {
   EXPECT_EQ(views[0].x, 640);
   EXPECT_EQ(views[0].width, 640);
   EXPECT_FALSE(views[2].focused);
+  // Sway's "visible" says only what is on screen now: a window in the
+  // scratchpad is there, minimised.
   EXPECT_TRUE(views[3].hidden);
-  EXPECT_FALSE(views[3].visible);
+  EXPECT_TRUE(views[3].visible);
+  EXPECT_FALSE(views[2].hidden);
   EXPECT_EQ(views[1].y, 20);
   EXPECT_EQ(views[1].height, 40);
   // The process, for the console rule; one of another type is unknown.

@@ -241,6 +241,53 @@ TEST_F(WaylandTest, WindowByTitleOrIdIsBroughtUpAndCapturedAsGrimSeesIt) {
   ExpectSameAsGrim(dir_ + "/again.bmp", foot.x, foot.y, 40, 30, dir_);
 }
 
+// Windows that sway does not show now: behind a tab on another workspace,
+// in the scratchpad (minimised). They are listed and found, and brought up
+// before the picture. A tiled window under a floating one can't be brought
+// over it, and pixnab says so; the picture is what sway shows.
+TEST_F(WaylandTest, WindowsSwayKeepsOutOfSightAreFoundAndBroughtUp) {
+  const std::vector<std::string> titles = {"wl-tab-a", "wl-tab-b", "wl-tab-c", "wl-float"};
+  struct Closer {
+    ~Closer() { g_sway->Message({"[title=\"^wl-(tab-.|float)$\"] kill"}); }
+  } closer;
+  for (const std::string& title : titles) g_sway->Message({"exec", "foot -T " + title + " sleep 100000"});
+  for (const std::string& title : titles) ViewOf(title);
+  // Placed while the terminal's workspace is shown: a floating window moved
+  // goes to the workspace shown where it lands.
+  View foot = ViewOf("wl-foot");
+  g_sway->Message({"[title=\"^wl-float$\"] floating enable, resize set 300 200, move position " +
+                   std::to_string(foot.x + 10) + " " + std::to_string(foot.y + 10)});
+  for (int i = 0; i < 3; ++i) {
+    g_sway->Message({"[title=\"^" + titles[i] + "$\"] move container to workspace tabs"});
+  }
+  g_sway->Message({"[title=\"^wl-tab-c$\"] focus, layout tabbed"});
+  g_sway->Message({"[title=\"^wl-tab-b$\"] move scratchpad"});
+  ASSERT_TRUE(g_sway->FocusAlone(kTerminal));
+  RunResult list = Pixnab({"-l"}, dir_);
+  for (const std::string& title : titles) {
+    EXPECT_NE(list.out.find("\t" + title + "\n"), std::string::npos) << title << " in\n" << list.out;
+  }
+  EXPECT_EQ(Pixnab({"-i", "wl-tab-b"}, dir_).out, "\nWindow is minimized (TASKBAR)\n");
+  struct Case {
+    std::string target, title, errors;
+  } cases[] = {
+      {"wl-tab-a", "wl-tab-a", ""},
+      {IdOf(ViewOf("wl-tab-b")), "wl-tab-b", ""},
+      {"wl-foot", "wl-foot",
+       "pixnab: 'wl-foot' did not come to the front; the picture shows what covers it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    ASSERT_TRUE(g_sway->FocusAlone(kTerminal));
+    RunResult run = Pixnab({"-o", "w.bmp", c.target}, dir_);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_TRUE(g_sway->WaitForFocus(c.title, 0));
+    View view = ViewOf(c.title);
+    ExpectSameAsGrim(dir_ + "/w.bmp", view.x, view.y, view.width, view.height, dir_);
+  }
+}
+
 // A folder of its own in /tmp that sway's clients may write, with a copy of
 // pixnab in it: sway runs as nobody when the tests run as root, and nobody
 // may not reach a build folder under a home of mode 700.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,7 +72,10 @@ View ViewOf(const Json& node, bool hidden) {
     view.width = Clamp(Integer(*rect, "width"));
     view.height = Clamp(Integer(*rect, "height"));
   }
-  view.visible = Flag(node, "visible") && !hidden;
+  // Sway's "visible" is whether the window is on screen now. A window behind
+  // a tab or on another workspace is still there to be found and focused,
+  // as a covered window is; one in the scratchpad is minimised.
+  view.visible = true;
   view.focused = Flag(node, "focused");
   view.hidden = hidden;
   view.fullscreen = Integer(node, "fullscreen_mode") != 0;
@@ -79,12 +83,31 @@ View ViewOf(const Json& node, bool hidden) {
   return view;
 }
 
+void Walk(const Json& node, bool hidden, int depth, std::vector<View>& views);
+
+// Sway draws a workspace's fullscreen window over its floating ones, and
+// those over the tiled ones, whatever had the focus last: the walk stands
+// for the stacking order, so they come in that order, each in focus order.
+void WalkWorkspace(const Json& workspace, bool hidden, int depth, std::vector<View>& views) {
+  std::vector<View> floating, tiled;
+  for (const Json* child : InFocusOrder(workspace)) {
+    Walk(*child, hidden, depth + 1, Text(*child, "type") == "floating_con" ? floating : tiled);
+  }
+  floating.insert(floating.end(), tiled.begin(), tiled.end());
+  std::stable_partition(floating.begin(), floating.end(),
+                        [](const View& view) { return view.fullscreen; });
+  views.insert(views.end(), floating.begin(), floating.end());
+}
+
 // A window is a container without children; the scratchpad's workspace
 // holds the hidden ones. The depth is bounded: the tree is outside bytes.
 void Walk(const Json& node, bool hidden, int depth, std::vector<View>& views) {
   if (depth > 64) return;
   std::string type = Text(node, "type");
-  if (type == "workspace" && Text(node, "name") == "__i3_scratch") hidden = true;
+  if (type == "workspace") {
+    WalkWorkspace(node, hidden || Text(node, "name") == "__i3_scratch", depth, views);
+    return;
+  }
   std::vector<const Json*> children = InFocusOrder(node);
   if ((type == "con" || type == "floating_con") && children.empty()) {
     views.push_back(ViewOf(node, hidden));
