@@ -25,7 +25,7 @@ std::vector<std::string> Titles(const std::vector<View>& views) {
 
 // A terminal, a browser focused last and fullscreen (Hyprland 0.41's
 // true), a window on a special workspace, one not mapped, and a newer
-// Hyprland's mode number for fullscreen.
+// Hyprland's mode number for fullscreen; one behind its group's tab.
 const char* const kClients = R"([
  {"address":"0x55d1c2a3b4e0","mapped":true,"hidden":false,"at":[10,50],"size":[940,1020],
   "workspace":{"id":1,"name":"1"},"floating":false,"fullscreen":0,"title":"shell","pid":4242,
@@ -37,7 +37,9 @@ const char* const kClients = R"([
   "workspace":{"id":-98,"name":"special:magic"},"floating":true,"fullscreen":0,"title":"volume",
   "focusHistoryID":2},
  {"address":"0x55d1c2a3e710","mapped":false,"hidden":false,"at":[0,0],"size":[0,0],
-  "workspace":{"id":2,"name":"2"},"fullscreen":2,"title":"unmapped","focusHistoryID":3}
+  "workspace":{"id":2,"name":"2"},"fullscreen":2,"title":"unmapped","focusHistoryID":3},
+ {"address":"0x55d1c2a3f820","mapped":true,"hidden":true,"at":[10,50],"size":[940,1020],
+  "workspace":{"id":1,"name":"1"},"fullscreen":0,"title":"tab","focusHistoryID":4}
 ])";
 
 TEST(HyprlandClients, WindowsInFocusOrderWithTheirState) {
@@ -46,7 +48,7 @@ TEST(HyprlandClients, WindowsInFocusOrderWithTheirState) {
   std::string active = ParseActive(reply, strlen(reply));
   ASSERT_EQ(active, "0x55d1c2a3c5f0");
   ASSERT_TRUE(ParseClients(kClients, strlen(kClients), active, views));
-  ASSERT_EQ(Titles(views), (std::vector<std::string>{"page", "shell", "volume", "unmapped"}));
+  ASSERT_EQ(Titles(views), (std::vector<std::string>{"page", "shell", "volume", "unmapped", "tab"}));
   const View &page = views[0], &shell = views[1], &volume = views[2], &unmapped = views[3];
   EXPECT_TRUE(page.focused);
   EXPECT_FALSE(shell.focused);
@@ -59,11 +61,14 @@ TEST(HyprlandClients, WindowsInFocusOrderWithTheirState) {
   EXPECT_EQ(shell.height, 1020);
   EXPECT_EQ(shell.pid, 4242);
   EXPECT_TRUE(shell.visible);
-  // A special workspace is Hyprland's scratchpad: minimised, not shown.
+  // A special workspace is Hyprland's scratchpad: minimised, there to be
+  // found and shown again.
   EXPECT_TRUE(volume.hidden);
-  EXPECT_FALSE(volume.visible);
+  EXPECT_TRUE(volume.visible);
   EXPECT_FALSE(unmapped.visible);
   EXPECT_FALSE(unmapped.hidden);
+  EXPECT_TRUE(views[4].visible);
+  EXPECT_FALSE(views[4].hidden);
   EXPECT_EQ(shell.id, IdOfAddress("0x55d1c2a3b4e0"));
   EXPECT_NE(shell.id, page.id);
 }

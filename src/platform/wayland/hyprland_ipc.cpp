@@ -77,7 +77,9 @@ View ViewOf(const Json& client, const std::string& active) {
   Pair(client, "at", view.x, view.y);
   Pair(client, "size", view.width, view.height);
   view.hidden = OnSpecialWorkspace(client);
-  view.visible = Flag(client, "mapped") && !Flag(client, "hidden") && !view.hidden;
+  // "hidden" is a window behind its group's tab: there to be found and
+  // focused, as one on a special workspace (minimised) is.
+  view.visible = Flag(client, "mapped");
   view.focused = !active.empty() && address == active;
   view.fullscreen = Fullscreen(client);
   view.pid = Integer(client, "pid");
