@@ -75,7 +75,8 @@ if(WAYLAND_FOUND AND WAYLAND_SCANNER AND EXISTS ${xdg_output})
   set(PIXNAB_PROTOCOL_XML ${xdg_output})
   set(screencopy ${PIXNAB_WLR_PROTOCOLS_DIR}/wlr-screencopy-unstable-v1.xml)
   if(EXISTS ${screencopy})
-    target_sources(wayland_desktop PRIVATE ${wayland}/wl_capture.cpp)
+    target_sources(wayland_desktop PRIVATE ${wayland}/wl_capture.cpp ${wayland}/wl_frame.cpp
+                                           ${wayland}/wl_screencopy.cpp)
     pixnab_wayland_protocol(wayland_desktop ${screencopy})
     list(APPEND PIXNAB_PROTOCOL_XML ${screencopy})
     target_compile_definitions(wayland_desktop PRIVATE PIXNAB_HAVE_WLR_SCREENCOPY)
@@ -120,6 +121,10 @@ if(WAYLAND_FOUND AND WAYLAND_SCANNER AND EXISTS ${xdg_output})
   if(ext_copy_capture)
     target_compile_definitions(wayland_desktop PRIVATE PIXNAB_HAVE_EXT_IMAGE_CAPTURE_SOURCE
                                                        PIXNAB_HAVE_EXT_IMAGE_COPY_CAPTURE)
+    # Captured through ext first, where the build captures at all.
+    if(EXISTS ${screencopy})
+      target_sources(wayland_desktop PRIVATE ${wayland}/wl_image_copy.cpp)
+    endif()
   else()
     message(STATUS "No ext-image-capture-source-v1.xml and ext-image-copy-capture-v1.xml "
                    "in wayland-protocols or ${PIXNAB_EXT_PROTOCOLS_DIR}: the native pixnab "

@@ -1,11 +1,16 @@
-// The screen's pixels through wlr-screencopy: one output at a time into
-// shared memory, then placed on the desktop the right way up (the output's
-// transform undone, y-inverted frames turned over, a scaled output sampled
-// at its logical size).
+// The screen's pixels from the compositor: each output through
+// ext-image-copy-capture where the compositor offers it, else (and where
+// its frame fails) through wlr-screencopy, placed on the desktop by its
+// logical position; and a window's own picture, where the compositor
+// captures windows on their own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "wl_client.h"
+
+struct ext_foreign_toplevel_handle_v1;
 
 namespace wayland {
 
@@ -17,5 +22,18 @@ bool CopyDesktopArea(int left, int top, int width, int height, uint8_t* target,
                      size_t stride);
 // Whether the compositor lets programs read the screen at all.
 bool CanCapture();
+// Whether the last copy got no picture from the compositor, with the
+// connection still there.
+bool CaptureGaveNone();
+
+// Whether the compositor gives windows' own pictures.
+bool CanCaptureWindows();
+// The size of the window's own picture; false when there is none.
+bool WindowPictureBox(ext_foreign_toplevel_handle_v1* window, Box& box);
+// Copies the area, in the coordinates of `box` (the window's picture as
+// WindowPictureBox gave it), from the window's own picture as CopyDesktopArea
+// does from the desktop: what lies outside the window is black.
+bool CopyWindowArea(ext_foreign_toplevel_handle_v1* window, const Box& box, int left, int top,
+                    int width, int height, uint8_t* target, size_t stride);
 
 }  // namespace wayland

@@ -8,4 +8,15 @@ bool CopyDesktopArea(int, int, int, int, uint8_t*, size_t) { return false; }
 
 bool CanCapture() { return false; }
 
+bool CaptureGaveNone() { return false; }
+
+bool CanCaptureWindows() { return false; }
+
+bool WindowPictureBox(ext_foreign_toplevel_handle_v1*, Box&) { return false; }
+
+bool CopyWindowArea(ext_foreign_toplevel_handle_v1*, const Box&, int, int, int, int, uint8_t*,
+                    size_t) {
+  return false;
+}
+
 }  // namespace wayland

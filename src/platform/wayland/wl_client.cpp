@@ -10,6 +10,10 @@
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 #endif
 #include "xdg-output-unstable-v1-client-protocol.h"
+#ifdef PIXNAB_HAVE_EXT_IMAGE_COPY_CAPTURE
+#include "ext-image-capture-source-v1-client-protocol.h"
+#include "ext-image-copy-capture-v1-client-protocol.h"
+#endif
 
 namespace wayland {
 
@@ -64,6 +68,37 @@ void XdgDescription(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kXdgListener = {XdgPosition, XdgSize, XdgDone, XdgName,
                                               XdgDescription};
 
+template <typename T>
+[[maybe_unused]] void BindOne(wl_registry* registry, uint32_t name, const wl_interface& interface,
+             uint32_t version, T*& bound) {
+  bound = static_cast<T*>(wl_registry_bind(registry, name, &interface, version));
+}
+
+// The capture protocols' globals; the ones the build has no code for are
+// left alone.
+void CaptureGlobal([[maybe_unused]] wl_registry* registry, [[maybe_unused]] uint32_t name,
+                   [[maybe_unused]] const char* interface, [[maybe_unused]] uint32_t version) {
+  [[maybe_unused]] Client& c = g_client;
+#ifdef PIXNAB_HAVE_WLR_SCREENCOPY
+  if (strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
+    BindOne(registry, name, zwlr_screencopy_manager_v1_interface, std::min(version, 2u),
+            c.screencopy);
+  }
+#endif
+#ifdef PIXNAB_HAVE_EXT_IMAGE_COPY_CAPTURE
+  if (strcmp(interface, ext_image_copy_capture_manager_v1_interface.name) == 0) {
+    BindOne(registry, name, ext_image_copy_capture_manager_v1_interface, 1, c.imageCopy);
+  } else if (strcmp(interface, ext_output_image_capture_source_manager_v1_interface.name) == 0) {
+    BindOne(registry, name, ext_output_image_capture_source_manager_v1_interface, 1,
+            c.outputSources);
+  } else if (strcmp(interface,
+                    ext_foreign_toplevel_image_capture_source_manager_v1_interface.name) == 0) {
+    BindOne(registry, name, ext_foreign_toplevel_image_capture_source_manager_v1_interface, 1,
+            c.toplevelSources);
+  }
+#endif
+}
+
 void Global(void*, wl_registry* registry, uint32_t name, const char* interface,
             uint32_t version) {
   Client& c = g_client;
@@ -80,11 +115,8 @@ void Global(void*, wl_registry* registry, uint32_t name, const char* interface,
   } else if (strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
     c.xdgOutputs = static_cast<zxdg_output_manager_v1*>(wl_registry_bind(
         registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
-#ifdef PIXNAB_HAVE_WLR_SCREENCOPY
-  } else if (strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
-    c.screencopy = static_cast<zwlr_screencopy_manager_v1*>(wl_registry_bind(
-        registry, name, &zwlr_screencopy_manager_v1_interface, std::min(version, 2u)));
-#endif
+  } else {
+    CaptureGlobal(registry, name, interface, version);
   }
 }
 

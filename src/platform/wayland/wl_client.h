@@ -16,6 +16,9 @@ struct wl_output;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 struct zwlr_screencopy_manager_v1;
+struct ext_image_copy_capture_manager_v1;
+struct ext_output_image_capture_source_manager_v1;
+struct ext_foreign_toplevel_image_capture_source_manager_v1;
 
 namespace wayland {
 
@@ -46,6 +49,10 @@ struct Client {
   wl_shm* shm = nullptr;
   zxdg_output_manager_v1* xdgOutputs = nullptr;
   zwlr_screencopy_manager_v1* screencopy = nullptr;
+  // ext-image-copy-capture and the sources it captures.
+  ext_image_copy_capture_manager_v1* imageCopy = nullptr;
+  ext_output_image_capture_source_manager_v1* outputSources = nullptr;
+  ext_foreign_toplevel_image_capture_source_manager_v1* toplevelSources = nullptr;
   std::vector<Output*> outputs;
   std::vector<Announced> globals;
   bool lost = false;
