@@ -45,6 +45,8 @@ void CaptureInBands(const RECT& area, int64_t band, const HiddenBorders* borders
     DeleteObject(bitmap);
     // Without a first band there is no image to fill: nothing is written.
     if (image.View().pixels == nullptr) return;
+    // A band the desktop gave no picture of leaves the picture unfinished.
+    if (GetDesktopLimits().GaveNoPicture()) return;
   }
 }
 
@@ -117,7 +119,7 @@ bool CaptureAreaToFile(const RECT& area, const char* path, ImageFormat format,
     CaptureErrors errors;
     CaptureWhole(area, borders, errors, image);
   }
-  // A desktop that refused its picture would give a black file.
-  if (GetDesktopLimits().screenRefused) return false;
+  // A desktop that gave no picture would give a black file.
+  if (GetDesktopLimits().GaveNoPicture()) return false;
   return SaveImage(image.View(), format, path, writeFailure);
 }

@@ -175,9 +175,8 @@ void CaptureRun(char** argv, RunSettings& settings) {
   InstallInterruptHandler();
   if (!SettleOutputName(settings) || !ResolveTarget(argv, settings)) return;
   // A picture the desktop would give as black is not taken at all.
-  if (!FaceLimits(kNeedsScreen | (IsDesktop(settings.targetWindow) ? kNeedsDesktop : kNeedsPlaces))) {
-    return;
-  }
+  unsigned needs = IsDesktop(settings.targetWindow) ? kNeedsDesktop : kNeedsWindowPicture;
+  if (!FaceLimits(kNeedsScreen | needs)) return;
   Cycles cycles;
   ReadDisplayName(cycles.display, sizeof cycles.display);
   // Numbered names put "_" and the number where the extension began.

@@ -31,6 +31,7 @@ constexpr NoticeText kNoticeTexts[] = {
     {Notice::kNoWindowList, "this compositor tells programs nothing about other windows", ""},
     {Notice::kNoPlaces, "this compositor tells programs nothing about where windows are", ""},
     {Notice::kScreenRefused, "the screenshot portal gave no picture", ""},
+    {Notice::kNoPicture, "the compositor gave no picture", ""},
 };
 static_assert(sizeof kNoticeTexts / sizeof kNoticeTexts[0] == static_cast<size_t>(Notice::kCount),
               "every notice has its text");

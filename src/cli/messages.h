@@ -39,6 +39,7 @@ enum class Notice {
   kNoWindowList,     // the compositor tells nothing about other windows
   kNoPlaces,         // the compositor tells nothing about where windows are
   kScreenRefused,    // the screenshot portal gave no picture
+  kNoPicture,        // the compositor's capture gave no picture
   kCount
 };
 

@@ -17,7 +17,9 @@ constexpr Limit kLimits[] = {
     {&DesktopLimits::xwaylandOnly, kNeedsDesktop, kNeedsList, Notice::kXWaylandOnly},
     {&DesktopLimits::noWindowList, 0, kNeedsWindows, Notice::kNoWindowList},
     {&DesktopLimits::noRectangles, kNeedsPlaces, 0, Notice::kNoPlaces},
+    {&DesktopLimits::noWindowPictures, kNeedsWindowPicture, 0, Notice::kNoPlaces},
     {&DesktopLimits::screenRefused, kNeedsScreen, 0, Notice::kScreenRefused},
+    {&DesktopLimits::noPicture, kNeedsScreen, 0, Notice::kNoPicture},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@ enum Needs : unsigned {
   kNeedsWindows = 4,   // a window found by name or ID, or the list
   kNeedsPlaces = 8,    // a window's rectangle
   kNeedsList = 16,     // the window list
+  kNeedsWindowPicture = 32,  // a window's picture: its place, or its own picture
 };
 
 // Tells each limit that stands in the way of `needs`; false when a picture

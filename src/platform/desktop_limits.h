@@ -10,7 +10,12 @@ struct DesktopLimits {
   bool noCapture = false;      // no way to read the screen's pixels
   bool noWindowList = false;   // nothing about other windows
   bool noRectangles = false;   // windows, but not where they are
+  bool noWindowPictures = false;  // nor their own pictures: no window can be captured
   bool screenRefused = false;  // the screenshot portal gave no picture for the last capture
+  bool noPicture = false;      // the compositor gave no picture for the last capture
+
+  // A capture that got no picture would give a black one.
+  bool GaveNoPicture() const { return screenRefused || noPicture; }
 };
 
 #ifdef _WIN32

@@ -160,12 +160,16 @@ TEST_F(NoticeTest, WhatTheDesktopHidesIsSaidAndGivesNoBlackPicture) {
   const std::string noPlaces =
       "pixnab: this compositor tells programs nothing about where windows are\n";
   const std::string refusedLine = "pixnab: the screenshot portal gave no picture\n";
-  DesktopLimits xwaylandOnly, screenless, listless, placeless, refused;
+  const std::string noPicture = "pixnab: the compositor gave no picture\n";
+  DesktopLimits xwaylandOnly, screenless, listless, placeless, pictured, refused, pictureless;
   refused.screenRefused = true;
+  pictureless.noPicture = true;
   xwaylandOnly.xwaylandOnly = true;
   screenless.noCapture = true;
-  listless.noWindowList = listless.noRectangles = true;
-  placeless.noRectangles = true;
+  listless.noWindowList = listless.noRectangles = listless.noWindowPictures = true;
+  placeless.noRectangles = placeless.noWindowPictures = true;
+  // Windows without places whose own pictures the compositor gives.
+  pictured.noRectangles = true;
   struct Case {
     const char* situation;
     DesktopLimits limits;
@@ -188,10 +192,15 @@ TEST_F(NoticeTest, WhatTheDesktopHidesIsSaidAndGivesNoBlackPicture) {
       {"a window's place without places", placeless, {"-i", "editor"}, noPlaces, {}},
       {"a timer run of a window without places", placeless, {"editor", "-t", "1"}, noPlaces,
        {}},
+      {"a window pictured on its own", pictured, {"editor"}, "", {"screen.bmp"}},
+      {"an area of it", pictured, {"editor", "0", "0", "9", "9"}, "", {"screen.bmp"}},
+      {"its place", pictured, {"-i", "editor"}, noPlaces, {}},
       {"the desktop whose portal gave no picture", refused, {}, refusedLine, {}},
       {"a timer run of it", refused, {"-t", "1"}, refusedLine, {}},
       {"an area of a window whose portal gave no picture", refused, {"editor", "0", "0", "9", "9"},
        refusedLine, {}},
+      {"the desktop whose compositor gave no picture", pictureless, {}, noPicture, {}},
+      {"a window of it", pictureless, {"editor"}, noPicture, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.situation);

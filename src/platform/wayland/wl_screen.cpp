@@ -57,6 +57,8 @@ bool CanReadScreen() { return UsePortal() ? portal::Offered() : CanCapture(); }
 
 bool ScreenRefused() { return g_shot.refused; }
 
+bool CompositorGaveNone() { return !UsePortal() && CaptureGaveNone(); }
+
 bool ReadScreenArea(int left, int top, int width, int height, uint8_t* target, size_t stride) {
   if (!UsePortal()) return CopyDesktopArea(left, top, width, height, target, stride);
   if (!FreshPicture()) return false;

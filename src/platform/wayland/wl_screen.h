@@ -19,5 +19,7 @@ bool ReadScreenArea(int left, int top, int width, int height, uint8_t* target, s
 
 // Whether the portal gave no picture for the last capture.
 bool ScreenRefused();
+// Whether the compositor's capture gave none.
+bool CompositorGaveNone();
 
 }  // namespace wayland

@@ -58,6 +58,7 @@ DesktopLimits Limits() {
   DesktopLimits limits;
   limits.noCapture = !CanReadScreen();
   limits.screenRefused = ScreenRefused();
+  limits.noPicture = CompositorGaveNone();
   limits.noWindowList = Windows() == nullptr;
   limits.noRectangles = Windows() != nullptr && !Windows()->placed;
   return limits;
