@@ -6,60 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <sstream>
-#include <thread>
 
-#include "support/files.h"
-#include "wayland_session.h"
+#include "model_session.h"
 
 namespace wle2e {
 namespace {
-
-// One compositor with these toplevels (app_id|title|flags, see the helper).
-class Model {
- public:
-  explicit Model(const std::vector<std::string>& toplevels) {
-    if (runtime_.empty()) return;
-    std::vector<std::string> argv = {PIXNAB_TOPLEVEL_COMPOSITOR, "model", Journal()};
-    argv.insert(argv.end(), toplevels.begin(), toplevels.end());
-    process_.Start(argv, {{"XDG_RUNTIME_DIR", runtime_}}, runtime_);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Ready() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~Model() {
-    process_.Stop();
-    support::RemoveTree(runtime_);
-  }
-  bool Ready() const { return support::ReadFile(Journal()).rfind("ready\n", 0) == 0; }
-
-  RunResult Pixnab(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv = {BuildDir() + "/pixnab"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return Run(argv, {{"XDG_RUNTIME_DIR", runtime_}, {"WAYLAND_DISPLAY", "model"},
-                      {"SWAYSOCK", ""}, {"DISPLAY", ""}},
-               runtime_);
-  }
-
-  // The requests since "ready", a request repeated at once counted once.
-  std::vector<std::string> Requests() const {
-    std::istringstream lines(support::ReadFile(Journal()));
-    std::vector<std::string> requests;
-    std::string line;
-    std::getline(lines, line);  // ready
-    while (std::getline(lines, line)) {
-      if (requests.empty() || requests.back() != line) requests.push_back(line);
-    }
-    return requests;
-  }
-
- private:
-  std::string Journal() const { return runtime_ + "/journal"; }
-  std::string runtime_ = support::MakeTempFolder("pixnab-model-");
-  Background process_;
-};
 
 // The "ID<TAB>title" lines of the list, in its order.
 std::vector<std::pair<std::string, std::string>> ListLines(const std::string& out) {

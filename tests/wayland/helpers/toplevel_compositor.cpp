@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "model.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-server-protocol.h"
 
 namespace {
@@ -178,9 +179,25 @@ bool ReadToplevel(const std::string& text, Toplevel& toplevel) {
 
 }  // namespace
 
+namespace model {
+
+void Note(const std::string& line) {
+  fprintf(g_journal, "%s\n", line.c_str());
+  fflush(g_journal);
+}
+
+bool WindowPicture(wl_resource*, int32_t&, int32_t&, int&, std::string&) { return false; }
+
+}  // namespace model
+
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   for (int i = 3; i < argc; ++i) {
+    bool valid = true;
+    if (model::ReadOption(argv[i], valid)) {
+      if (!valid) return 2;
+      continue;
+    }
     Toplevel* toplevel = new Toplevel;
     if (!ReadToplevel(argv[i], *toplevel)) return 2;
     g_toplevels.push_back(toplevel);
@@ -192,6 +209,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   wl_global_create(g_display, &wl_seat_interface, 1, nullptr, BindSeat);
+  model::CreateGlobals(g_display);
   wl_global_create(g_display, &zwlr_foreign_toplevel_manager_v1_interface, 3, nullptr,
                    BindManager);
   fputs("ready\n", g_journal);

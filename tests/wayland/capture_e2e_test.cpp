@@ -1,0 +1,239 @@
+// The native pixnab's pictures on the tests' own compositor
+// (helpers/toplevel_compositor), which fills every buffer with a known
+// picture (helpers/model_pattern.h): ext-image-copy-capture first,
+// wlr-screencopy where ext is not offered or its frame fails, outputs
+// placed, turned and scaled, areas, and what pixnab says when no protocol
+// gives a picture. Every picture is compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "helpers/model_pattern.h"
+#include "support/files.h"
+#include "model_session.h"
+
+namespace wle2e {
+namespace {
+
+struct Output {
+  int modeWidth, modeHeight, x, y, scale, transform;
+  int Width() const { return (transform % 2 != 0 ? modeHeight : modeWidth) / scale; }
+  int Height() const { return (transform % 2 != 0 ? modeWidth : modeHeight) / scale; }
+  std::string Option() const {
+    return "--output=" + std::to_string(modeWidth) + "," + std::to_string(modeHeight) + "," +
+           std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(scale) + "," +
+           std::to_string(transform);
+  }
+};
+
+struct Area {
+  int left, top, right, bottom;
+};
+
+// What the desktop shows in the area: each output's own picture at its
+// logical place, black where none is.
+Picture Expected(const std::vector<Output>& outputs, const Area& area) {
+  Picture picture;
+  picture.width = area.right - area.left;
+  picture.height = area.bottom - area.top;
+  picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const Output& o = outputs[i];
+    for (int y = std::max(area.top, o.y); y < std::min(area.bottom, o.y + o.Height()); ++y) {
+      for (int x = std::max(area.left, o.x); x < std::min(area.right, o.x + o.Width()); ++x) {
+        picture.pixels[static_cast<size_t>(y - area.top) * picture.width + (x - area.left)] =
+            model::OutputPixel(static_cast<int>(i), x - o.x, y - o.y);
+      }
+    }
+  }
+  return picture;
+}
+
+Area DesktopOf(const std::vector<Output>& outputs) {
+  Area box = {outputs[0].x, outputs[0].y, outputs[0].x, outputs[0].y};
+  for (const Output& o : outputs) {
+    box = {std::min(box.left, o.x), std::min(box.top, o.y), std::max(box.right, o.x + o.Width()),
+           std::max(box.bottom, o.y + o.Height())};
+  }
+  return box;
+}
+
+// The first pixel where the file differs from the expected picture.
+std::string Difference(const std::string& path, const Picture& expected) {
+  Picture got;
+  if (!ReadBmp(path, got)) return "no picture in " + path;
+  if (got.width != expected.width || got.height != expected.height) {
+    return "size " + std::to_string(got.width) + "x" + std::to_string(got.height);
+  }
+  for (int y = 0; y < got.height; ++y) {
+    for (int x = 0; x < got.width; ++x) {
+      if (got.At(x, y) != expected.At(x, y)) {
+        char text[96];
+        snprintf(text, sizeof text, "(%d,%d) is %06X, not %06X", x, y, got.At(x, y),
+                 expected.At(x, y));
+        return text;
+      }
+    }
+  }
+  return "";
+}
+
+std::vector<std::string> Arguments(const std::vector<Output>& outputs,
+                                   const std::vector<std::string>& options) {
+  std::vector<std::string> arguments;
+  for (const Output& o : outputs) arguments.push_back(o.Option());
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  arguments.push_back("foot|terminal|a");
+  return arguments;
+}
+
+// The journal's lines of one protocol ("ext " or "wlr ").
+std::vector<std::string> Of(const std::vector<std::string>& requests, const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (const std::string& line : requests) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// An upright output and a scaled one beside it, lower and shorter: the
+// desktop is their bounding box, black below the second.
+const Output kUpright = {160, 100, 0, 0, 1, 0};
+const Output kScaled = {200, 120, 160, 20, 2, 0};
+
+// Every transform of the first output, with the scaled one beside it,
+// through each protocol: the same picture.
+TEST(Capture, EveryTransformOfTwoOutputsThroughEitherProtocol) {
+  struct Protocol {
+    const char* offer;
+    const char* journals;  // the protocol whose requests copy the outputs
+  } protocols[] = {{"--offer=ext-image-copy,wlr-screencopy", "ext "},
+                   {"--offer=wlr-screencopy", "wlr "},
+                   {"--offer=ext-image-copy", "ext "}};
+  for (const Protocol& protocol : protocols) {
+    for (int transform = 0; transform < 8; ++transform) {
+      SCOPED_TRACE(std::string(protocol.offer) + " transform " + std::to_string(transform));
+      Output turned = {160, 100, 0, 0, 1, transform};
+      Output beside = kScaled;
+      beside.x = turned.Width();
+      std::vector<Output> outputs = {turned, beside};
+      Model model(Arguments(outputs, {protocol.offer}));
+      ASSERT_TRUE(model.Ready());
+      RunResult run = model.Pixnab({"-o", "desk.bmp"});
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.errors, "");
+      EXPECT_EQ(Difference(model.Path("desk.bmp"), Expected(outputs, DesktopOf(outputs))), "");
+      std::string other = std::string(protocol.journals) == "ext " ? "wlr " : "ext ";
+      EXPECT_FALSE(Of(model.Requests(), protocol.journals).empty());
+      EXPECT_EQ(Of(model.Requests(), other), std::vector<std::string>{});
+    }
+  }
+}
+
+// ext-image-copy-capture: a session per output, its buffer damaged whole.
+TEST(Capture, ExtAsksEachOutputWholeWithFullDamage) {
+  std::vector<Output> outputs = {kUpright, kScaled};
+  Model model(Arguments(outputs, {"--offer=ext-image-copy,wlr-screencopy"}));
+  ASSERT_TRUE(model.Ready());
+  RunResult run = model.Pixnab({"-o", "desk.bmp"});
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(model.Requests(),
+            (std::vector<std::string>{"ext session output 0",
+                                      "ext capture output 0 damage 0,0 160x100",
+                                      "ext session output 1",
+                                      "ext capture output 1 damage 0,0 200x120"}));
+}
+
+// An area, in desktop coordinates: across both outputs and into the black
+// below the second, and inside the turned one. ext takes whole outputs and
+// cuts them; wlr-screencopy asks for the part alone.
+TEST(Capture, AreasThroughEitherProtocol) {
+  const Output turned = {160, 100, 0, 0, 1, 3};  // 270: 100 x 160
+  const Output beside = {200, 120, 100, 20, 2, 0};
+  const std::vector<Output> outputs = {turned, beside};
+  struct Case {
+    Area area;
+    const char* offer;
+    std::vector<std::string> copies;
+  } cases[] = {
+      {{90, 10, 130, 100}, "--offer=ext-image-copy",
+       {"ext capture output 0 damage 0,0 160x100", "ext capture output 1 damage 0,0 200x120"}},
+      {{90, 10, 130, 100}, "--offer=wlr-screencopy",
+       {"wlr copy output 0 10,0 140x100", "wlr copy output 1 0,0 60x120"}},
+      {{10, 20, 50, 60}, "--offer=ext-image-copy,wlr-screencopy",
+       {"ext capture output 0 damage 0,0 160x100"}},
+      {{10, 20, 50, 60}, "--offer=wlr-screencopy", {"wlr copy output 0 20,10 120x80"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.offer) + " area " + std::to_string(c.area.left) + "," +
+                 std::to_string(c.area.top));
+    Model model(Arguments(outputs, {c.offer}));
+    ASSERT_TRUE(model.Ready());
+    RunResult run = model.Pixnab({"-o", "area.bmp", std::to_string(c.area.left),
+                                  std::to_string(c.area.top), std::to_string(c.area.right),
+                                  std::to_string(c.area.bottom)});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(Difference(model.Path("area.bmp"), Expected(outputs, c.area)), "");
+    std::vector<std::string> copies = Of(model.Requests(), "ext capture");
+    for (const std::string& line : Of(model.Requests(), "wlr copy")) copies.push_back(line);
+    EXPECT_EQ(copies, c.copies);
+  }
+}
+
+// Buffers in the red-first byte order give the same picture.
+TEST(Capture, ExtFramesInEitherByteOrder) {
+  std::vector<Output> outputs = {kUpright, kScaled};
+  for (const char* format : {"--ext-format=xrgb8888", "--ext-format=xbgr8888"}) {
+    SCOPED_TRACE(format);
+    Model model(Arguments(outputs, {"--offer=ext-image-copy", format}));
+    ASSERT_TRUE(model.Ready());
+    RunResult run = model.Pixnab({"-o", "desk.bmp"});
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(Difference(model.Path("desk.bmp"), Expected(outputs, DesktopOf(outputs))), "");
+  }
+}
+
+// A frame ext-image-copy-capture fails (for a reason or with its session
+// stopped) is taken through wlr-screencopy where the compositor offers
+// it; without it no file is written, and standard error says so once
+// (standard output has the failed copy's "Error 3 ...", as on Windows).
+TEST(Capture, FailedExtFramesFallBackOrGiveNoPicture) {
+  const std::vector<Output> outputs = {kUpright, kScaled};
+  const std::string none = "pixnab: the compositor gave no picture\n";
+  struct Case {
+    std::vector<std::string> options;
+    std::string out, errors;
+    bool written;
+  } cases[] = {
+      {{"--offer=ext-image-copy,wlr-screencopy", "--fail=ext"}, "", "", true},
+      {{"--offer=ext-image-copy,wlr-screencopy", "--fail=ext-constraints"}, "", "", true},
+      {{"--offer=ext-image-copy,wlr-screencopy", "--fail=ext-stopped"}, "", "", true},
+      {{"--offer=ext-image-copy", "--fail=ext"}, "Error 3 ...", none, false},
+      {{"--offer=ext-image-copy", "--fail=ext-stopped"}, "Error 3 ...", none, false},
+      {{"--offer=wlr-screencopy", "--fail=wlr"}, "Error 3 ...", none, false},
+      {{"--offer=ext-image-copy,wlr-screencopy", "--fail=ext", "--fail=wlr"}, "Error 3 ...", none,
+       false},
+  };
+  for (const Case& c : cases) {
+    std::string situation;
+    for (const std::string& option : c.options) situation += option + " ";
+    SCOPED_TRACE(situation);
+    Model model(Arguments(outputs, c.options));
+    ASSERT_TRUE(model.Ready());
+    RunResult run = model.Pixnab({"-o", "desk.bmp"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.errors, c.errors);
+    if (c.written) {
+      EXPECT_EQ(Difference(model.Path("desk.bmp"), Expected(outputs, DesktopOf(outputs))), "");
+    } else {
+      EXPECT_FALSE(support::FileExists(model.Path("desk.bmp")));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wle2e
