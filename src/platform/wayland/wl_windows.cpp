@@ -61,6 +61,7 @@ DesktopLimits Limits() {
   limits.noPicture = CompositorGaveNone();
   limits.noWindowList = Windows() == nullptr;
   limits.noRectangles = Windows() != nullptr && !Windows()->placed;
+  limits.noWindowPictures = limits.noRectangles;
   return limits;
 }
 

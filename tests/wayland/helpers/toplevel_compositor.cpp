@@ -6,7 +6,10 @@
 // newest toplevel first and sends changed states when idle. It writes
 // "ready" and then every request it gets to its journal, a line each.
 //
-// Usage: toplevel_compositor SOCKET JOURNAL TOPLEVEL...
+// With options (model.h) it has outputs too, and the capture protocols
+// with pictures of its own (model_*.cpp).
+//
+// Usage: toplevel_compositor SOCKET JOURNAL [OPTION | TOPLEVEL]...
 //   SOCKET is made in XDG_RUNTIME_DIR. TOPLEVEL is app_id|title|flags, the
 //   flags any of: a active, m minimised, M maximised, s stubborn (ignores
 //   activation), h hostile (its state array also holds an unknown state and
