@@ -189,7 +189,7 @@ bool Unhide(int64_t id) {
 
 }  // namespace
 
-const WindowSource kSource = {Present, Read, Activate, Maximize, Unhide, false};
+const WindowSource kSource = {Present, Read, Activate, Maximize, Unhide, false, nullptr};
 
 }  // namespace foreign
 }  // namespace wayland

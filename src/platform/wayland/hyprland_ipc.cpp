@@ -171,7 +171,7 @@ bool Maximize(int64_t id) {
 
 }  // namespace
 
-const WindowSource kSource = {Present, ReadViews, Focus, Maximize, Focus, true};
+const WindowSource kSource = {Present, ReadViews, Focus, Maximize, Focus, true, nullptr};
 
 }  // namespace hyprland
 }  // namespace wayland

@@ -187,7 +187,7 @@ bool Present() {
 
 }  // namespace
 
-const WindowSource kSource = {Present, ReadViews, Focus, Maximize, Unhide, true};
+const WindowSource kSource = {Present, ReadViews, Focus, Maximize, Unhide, true, nullptr};
 
 }  // namespace sway
 }  // namespace wayland

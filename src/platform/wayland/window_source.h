@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct ext_foreign_toplevel_handle_v1;
+
 namespace wayland {
 
 struct View {
@@ -33,6 +35,10 @@ struct WindowSource {
   bool (*unhide)(int64_t id);
   // Whether views carry their rectangles.
   bool placed;
+  // The window's handle of ext-foreign-toplevel-list, through which the
+  // compositor may give the window's own picture; null where the source
+  // has none (the member too).
+  ext_foreign_toplevel_handle_v1* (*toplevel)(int64_t id);
 };
 
 // The first source that is present, or null when the compositor offers none.

@@ -29,6 +29,12 @@ struct Shot {
 
 Shot g_shot;
 
+struct WindowPicture {
+  ext_foreign_toplevel_handle_v1* window = nullptr;
+  Box box = {0, 0, 0, 0};
+};
+WindowPicture g_window;
+
 double Now() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -57,9 +63,23 @@ bool CanReadScreen() { return UsePortal() ? portal::Offered() : CanCapture(); }
 
 bool ScreenRefused() { return g_shot.refused; }
 
-bool CompositorGaveNone() { return !UsePortal() && CaptureGaveNone(); }
+bool CompositorGaveNone() {
+  return (g_window.window != nullptr || !UsePortal()) && CaptureGaveNone();
+}
+
+void ReadWindowPicture(ext_foreign_toplevel_handle_v1* window, const Box& box) {
+  g_window = {window, box};
+}
+
+bool WindowPictureRead(Box& box) {
+  box = g_window.box;
+  return g_window.window != nullptr;
+}
 
 bool ReadScreenArea(int left, int top, int width, int height, uint8_t* target, size_t stride) {
+  if (g_window.window != nullptr) {
+    return CopyWindowArea(g_window.window, g_window.box, left, top, width, height, target, stride);
+  }
   if (!UsePortal()) return CopyDesktopArea(left, top, width, height, target, stride);
   if (!FreshPicture()) return false;
   const portal::Picture& p = g_shot.picture;

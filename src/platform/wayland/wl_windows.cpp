@@ -11,6 +11,7 @@
 #include "../native/backend.h"
 #include "../native/native_rules.h"
 #include "../native/process_tree.h"
+#include "wl_capture.h"
 #include "wl_client.h"
 #include "wl_screen.h"
 #include "window_source.h"
@@ -50,6 +51,28 @@ bool Find(HWND window, View& view) {
 
 bool IsDesktopHandle(HWND window) { return IdOf(window) == kRootId; }
 
+// Where the source has no rectangles but the compositor gives the window's
+// own picture, its rectangle is that picture's size at (0,0), and the
+// window is the one a capture is about to take: the screen calls read its
+// picture, and the virtual screen is that rectangle, so that no part of it
+// counts as off the screen. The desktop's rectangle, or a placed window's,
+// gives the desktop back.
+bool PictureRect(const View& view, RECT& rect) {
+  const WindowSource* source = Windows();
+  ext_foreign_toplevel_handle_v1* toplevel =
+      source->placed || source->toplevel == nullptr ? nullptr : source->toplevel(view.id);
+  Box box;
+  if (toplevel == nullptr || !WindowPictureBox(toplevel, box)) return false;
+  ReadWindowPicture(toplevel, box);
+  rect = RECT{box.left, box.top, box.right, box.bottom};
+  return true;
+}
+
+bool PicturesWindows() {
+  const WindowSource* source = Windows();
+  return source != nullptr && source->toplevel != nullptr && CanCaptureWindows();
+}
+
 }  // namespace
 
 bool Connect() { return Open(); }
@@ -61,7 +84,7 @@ DesktopLimits Limits() {
   limits.noPicture = CompositorGaveNone();
   limits.noWindowList = Windows() == nullptr;
   limits.noRectangles = Windows() != nullptr && !Windows()->placed;
-  limits.noWindowPictures = limits.noRectangles;
+  limits.noWindowPictures = limits.noRectangles && !PicturesWindows();
   return limits;
 }
 
@@ -124,6 +147,7 @@ LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
 
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
   if (lpRect == nullptr) return FALSE;
+  ReadWindowPicture(nullptr, {0, 0, 0, 0});
   if (IsDesktopHandle(hWnd)) {
     Box box = DesktopBox();
     *lpRect = RECT{box.left, box.top, box.right, box.bottom};
@@ -136,6 +160,7 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
                    kMinimizedAt + view.height};
     return TRUE;
   }
+  if (PictureRect(view, *lpRect)) return TRUE;
   *lpRect = RECT{view.x, view.y, view.x + view.width, view.y + view.height};
   return TRUE;
 }
@@ -174,7 +199,8 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND /*hWndInsertAfter*/, int /*x*/, int /*y
 BOOL WINAPI GetUpdateRect(HWND /*hWnd*/, LPRECT /*lpRect*/, BOOL /*bErase*/) { return FALSE; }
 
 int WINAPI GetSystemMetrics(int nIndex) {
-  Box box = DesktopBox();
+  Box box;
+  if (!WindowPictureRead(box)) box = DesktopBox();
   if (nIndex == SM_XVIRTUALSCREEN) return box.left;
   if (nIndex == SM_YVIRTUALSCREEN) return box.top;
   if (nIndex == SM_CXVIRTUALSCREEN) return box.right - box.left;
