@@ -196,8 +196,8 @@ TEST(Capture, ExtFramesInEitherByteOrder) {
   }
 }
 
-// A frame ext-image-copy-capture fails (for a reason or with its session
-// stopped) is taken through wlr-screencopy where the compositor offers
+// A frame ext-image-copy-capture fails (for a reason, with its session
+// stopped, or of a size whose bytes pass 32 bits) is taken through wlr-screencopy where the compositor offers
 // it; without it no file is written, and standard error says so once
 // (standard output has the failed copy's "Error 3 ...", as on Windows).
 TEST(Capture, FailedExtFramesFallBackOrGiveNoPicture) {
@@ -211,6 +211,8 @@ TEST(Capture, FailedExtFramesFallBackOrGiveNoPicture) {
       {{"--offer=ext-image-copy,wlr-screencopy", "--fail=ext"}, "", "", true},
       {{"--offer=ext-image-copy,wlr-screencopy", "--fail=ext-constraints"}, "", "", true},
       {{"--offer=ext-image-copy,wlr-screencopy", "--fail=ext-stopped"}, "", "", true},
+      {{"--offer=ext-image-copy,wlr-screencopy", "--fail=ext-huge"}, "", "", true},
+      {{"--offer=ext-image-copy", "--fail=ext-huge"}, "Error 3 ...", none, false},
       {{"--offer=ext-image-copy", "--fail=ext"}, "Error 3 ...", none, false},
       {{"--offer=ext-image-copy", "--fail=ext-stopped"}, "Error 3 ...", none, false},
       {{"--offer=wlr-screencopy", "--fail=wlr"}, "Error 3 ...", none, false},

@@ -5,6 +5,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace wayland {
@@ -50,11 +51,20 @@ bool SupportedFormat(uint32_t format) {
          format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
 }
 
+namespace {
+
+// What a compositor names is taken only where the arithmetic on it holds:
+// a shm pool's size is a 32-bit signed number.
+bool Sensible(const Frame& frame) {
+  uint64_t size = uint64_t{frame.stride} * frame.height;
+  return SupportedFormat(frame.format) && frame.width > 0 && frame.height > 0 &&
+         uint64_t{frame.stride} >= uint64_t{frame.width} * 4 && size <= INT32_MAX;
+}
+
+}  // namespace
+
 wl_buffer* MakeBuffer(Frame& frame) {
-  if (!SupportedFormat(frame.format) || frame.width == 0 || frame.height == 0 ||
-      frame.stride < frame.width * 4 || C().shm == nullptr) {
-    return nullptr;
-  }
+  if (!Sensible(frame) || C().shm == nullptr) return nullptr;
   frame.size = static_cast<size_t>(frame.stride) * frame.height;
   int fd = memfd_create("pixnab-frame", MFD_CLOEXEC);
   if (fd < 0) return nullptr;

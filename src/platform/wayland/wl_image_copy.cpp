@@ -2,6 +2,8 @@
 
 #include <wayland-client.h>
 
+#include <cstdint>
+
 #include "ext-image-capture-source-v1-client-protocol.h"
 #include "ext-image-copy-capture-v1-client-protocol.h"
 
@@ -90,7 +92,8 @@ bool CopyFrame(ext_image_copy_capture_session_v1* session, Capture& capture) {
   frame.format = capture.format;
   frame.width = capture.width;
   frame.height = capture.height;
-  frame.stride = capture.width * 4;
+  // Past what a shm pool holds MakeBuffer refuses it.
+  frame.stride = capture.width <= INT32_MAX / 4 ? capture.width * 4 : 0;
   wl_buffer* buffer = MakeBuffer(frame);
   if (buffer == nullptr) return false;
   ext_image_copy_capture_frame_v1* handle = ext_image_copy_capture_session_v1_create_frame(session);

@@ -19,9 +19,9 @@ namespace model {
 //       (the manager and the output sources), ext-toplevel-source,
 //       wlr-screencopy
 //   --ext-format=xrgb8888|xbgr8888  the one shm format of ext sessions
-//   --fail=ext|ext-constraints|ext-stopped|wlr  every frame of that
-//       protocol fails (failed: unknown, buffer_constraints; or the session
-//       stops)
+//   --fail=ext|ext-constraints|ext-stopped|ext-huge|wlr  every frame of
+//       that protocol fails (failed: unknown, buffer_constraints; the
+//       session stops; its buffer's size is 2^30 + 1 pixels wide)
 // `valid` is false for one of them that can't be read.
 bool ReadOption(const std::string& arg, bool& valid);
 // The outputs, wl_shm, xdg-output and the offered capture globals.

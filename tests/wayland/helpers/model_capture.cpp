@@ -18,7 +18,7 @@ struct Options {
   std::vector<Output> outputs;
   std::vector<std::string> offers;
   uint32_t extFormat = WL_SHM_FORMAT_XRGB8888;
-  std::vector<std::string> failures;  // ext, ext-constraints, ext-stopped, wlr
+  std::vector<std::string> failures;  // --fail's
 };
 
 Options g_options;

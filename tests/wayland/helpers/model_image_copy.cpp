@@ -148,8 +148,11 @@ void CreateSession(wl_client* client, wl_resource* manager, uint32_t id, wl_reso
     return;
   }
   ext_image_copy_capture_session_v1_send_shm_format(resource, ExtFormat());
-  ext_image_copy_capture_session_v1_send_buffer_size(resource, static_cast<uint32_t>(of->width),
-                                                     static_cast<uint32_t>(of->height));
+  // A width whose 4 bytes a pixel pass 32 bits.
+  bool huge = Fails("ext-huge");
+  ext_image_copy_capture_session_v1_send_buffer_size(
+      resource, huge ? 0x40000001u : static_cast<uint32_t>(of->width),
+      static_cast<uint32_t>(of->height));
   ext_image_copy_capture_session_v1_send_done(resource);
 }
 
