@@ -87,6 +87,67 @@ bool IsPainted(HWND window, DWORD timeoutMs) {
   return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &result) != 0;
 }
 
+// The wait for the target, from one poll to the next.
+struct FrontWait {
+  HWND window;
+  RECT last;          // its rectangle at the previous poll
+  bool hung;
+  DWORD settledFrom;  // ms after the start from which its rectangle counts as still
+  int step;           // the next way past the foreground lock
+  bool raised;
+};
+
+// What one poll decided.
+enum class PollResult { kInFront, kGiveUp, kPollAgain, kPause };
+
+// A rectangle that changed is left kSettleAfterMoveMs to finish moving.
+void NoteRect(FrontWait& wait, const RECT& now, DWORD elapsed) {
+  if (SameRect(now, wait.last)) return;
+  wait.last = now;
+  wait.settledFrom = elapsed + kSettleAfterMoveMs;
+}
+
+// In front, still and painted. What the window did about the paint's round
+// trip may have changed the front, so that is asked again. A hung window is
+// not waited for: it would never paint.
+bool IsReady(const FrontWait& wait, const RECT& now, bool inFront, DWORD elapsed) {
+  if (!inFront || elapsed < wait.settledFrom) return false;
+  if (wait.hung) return true;
+  DWORD left = elapsed < kInFrontBoundMs ? kInFrontBoundMs - elapsed : kPollMs;
+  return IsPainted(wait.window, left) && IsInFront(wait.window, now);
+}
+
+// The next way to the front, one a poll: the steps past the foreground lock
+// while another window has the input, then a single raise. False when none
+// is left.
+bool TryNextWay(FrontWait& wait, bool inFront, DWORD elapsed) {
+  if (wait.step < kForegroundSteps && GetForegroundWindow() != wait.window) {
+    ForceForeground(wait.window, wait.step++);
+    return true;
+  }
+  if (inFront || wait.raised) return false;
+  RaiseTarget(wait.window, wait.hung);
+  wait.raised = true;
+  if (wait.settledFrom < elapsed + kSettleAfterRaiseMs) {
+    wait.settledFrom = elapsed + kSettleAfterRaiseMs;
+  }
+  return true;
+}
+
+// One poll, `elapsed` ms into the bound.
+PollResult PollFront(FrontWait& wait, DWORD elapsed) {
+  RECT now;
+  // A window gone away is for the rectangle's read to tell.
+  if (!GetWindowRect(wait.window, &now)) return PollResult::kInFront;
+  NoteRect(wait, now, elapsed);
+  bool inFront = IsInFront(wait.window, now);
+  if (IsReady(wait, now, inFront, elapsed)) return PollResult::kInFront;
+  // The requests took the whole bound (natively each waits for the window
+  // manager, a raise as long again): no further way is tried.
+  if (elapsed >= kInFrontBoundMs) return PollResult::kGiveUp;
+  return TryNextWay(wait, inFront, elapsed) ? PollResult::kPollAgain : PollResult::kPause;
+}
+
 // Polls until the window is in front, its rectangle has stopped changing and
 // it has painted, for at most kInFrontBoundMs; a window that is already so
 // costs one poll and no pause. `last` is its rectangle before it was brought
@@ -102,42 +163,17 @@ bool IsPainted(HWND window, DWORD timeoutMs) {
 // took the whole bound it is the only one.
 bool WaitUntilInFront(HWND window, RECT last, bool hung, DWORD spentMs) {
   const DWORD start = GetTickCount() - (spentMs < kInFrontBoundMs ? spentMs : kInFrontBoundMs);
-  DWORD settledFrom = 0;  // ms after start
-  bool raised = false;
-  int step = hung ? kForegroundSteps : 0;
-  // The steps past the lock take a poll each, without a pause.
+  FrontWait wait = {window, last, hung, 0, hung ? kForegroundSteps : 0, false};
+  // The ways to the front take a poll each, without a pause.
   for (DWORD poll = 0; poll <= kInFrontBoundMs / kPollMs + kForegroundSteps; ++poll) {
     DWORD elapsed = GetTickCount() - start;
-    RECT now;
     if (poll > 0 && elapsed >= kInFrontBoundMs) return false;
-    // A window gone away is for the rectangle's read to tell.
-    if (!GetWindowRect(window, &now)) return true;
-    if (!SameRect(now, last)) {
-      last = now;
-      settledFrom = elapsed + kSettleAfterMoveMs;
+    switch (PollFront(wait, elapsed)) {
+      case PollResult::kInFront: return true;
+      case PollResult::kGiveUp: return false;
+      case PollResult::kPause: PauseFor(kPollMs); break;
+      case PollResult::kPollAgain: break;
     }
-    bool inFront = IsInFront(window, now);
-    // What the window did about the round trip may have changed the front.
-    // A hung window is not waited for: it would never paint.
-    DWORD left = elapsed < kInFrontBoundMs ? kInFrontBoundMs - elapsed : kPollMs;
-    if (inFront && elapsed >= settledFrom &&
-        (hung || (IsPainted(window, left) && IsInFront(window, now)))) {
-      return true;
-    }
-    // The requests took the whole bound (natively each waits for the window
-    // manager, a raise as long again): no further way is tried.
-    if (elapsed >= kInFrontBoundMs) return false;
-    if (step < kForegroundSteps && GetForegroundWindow() != window) {
-      ForceForeground(window, step++);
-      continue;
-    }
-    if (!inFront && !raised) {
-      RaiseTarget(window, hung);
-      raised = true;
-      if (settledFrom < elapsed + kSettleAfterRaiseMs) settledFrom = elapsed + kSettleAfterRaiseMs;
-      continue;
-    }
-    PauseFor(kPollMs);
   }
   return false;
 }
