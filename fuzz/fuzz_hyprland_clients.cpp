@@ -1,7 +1,7 @@
 // libFuzzer over the reading of Hyprland's window list (j/clients) and
 // active window (j/activewindow), which come from another process: any
 // bytes must give a list or none, never a crash, and only windows that can
-// be named again.
+// be named again, each by an ID that a find acts on it alone.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const wayland::View& view : views) {
     if (view.id <= 0 || view.id > 0x3FFFFFFF) __builtin_trap();  // 1000000 + ID must be an ID
     if (view.hidden && view.visible) __builtin_trap();
+    // Every window listed is the one its ID finds, and no other is.
+    std::string address = wayland::hyprland::ParseAddressOf(bytes, size, view.id);
+    if (wayland::hyprland::IdOfAddress(address) != view.id) __builtin_trap();
+    for (const wayland::View& other : views) {
+      if (&other != &view && other.id == view.id) __builtin_trap();
+    }
   }
   return 0;
 }

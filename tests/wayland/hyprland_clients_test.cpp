@@ -1,7 +1,7 @@
 // Hyprland's window list as the Wayland backend reads it (j/clients and
 // j/activewindow, shaped as Hyprland's documentation shows them): the
-// order, the focus, the special workspaces, the IDs made of addresses,
-// and replies that are not what Hyprland sends (they are outside bytes).
+// order, the focus, the special workspaces, the IDs made of addresses
+// (and the ones two windows share, which name neither), and replies that are not what Hyprland sends (they are outside bytes).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +15,7 @@ namespace {
 using wayland::View;
 using wayland::hyprland::IdOfAddress;
 using wayland::hyprland::ParseActive;
+using wayland::hyprland::ParseAddressOf;
 using wayland::hyprland::ParseClients;
 
 std::vector<std::string> Titles(const std::vector<View>& views) {
@@ -91,6 +92,45 @@ TEST(HyprlandClients, IdsFromAddresses) {
     SCOPED_TRACE(c.address);
     EXPECT_EQ(IdOfAddress(c.address), c.id);
   }
+}
+
+// The ID keeps bits 4 to 33 of the address: 0x10 and 0x400000010 both give
+// ID 1. Neither is listed nor found by it, whatever the order; the others
+// are.
+TEST(HyprlandClients, AnIdTwoWindowsShareNamesNeither) {
+  struct Case {
+    const char* clients;
+    std::vector<std::string> titles;
+    int64_t id;
+    const char* address;  // what a find by `id` acts on; "" for none
+  } cases[] = {
+      {R"([{"address":"0x10","title":"a"},{"address":"0x400000010","title":"b"},
+           {"address":"0x20","title":"c"}])",
+       {"c"}, 1, ""},
+      {R"([{"address":"0x20","title":"c"},{"address":"0x400000010","title":"b"},
+           {"address":"0x10","title":"a"}])",
+       {"c"}, 1, ""},
+      {R"([{"address":"0x10","title":"a"},{"address":"0x400000010","title":"b"},
+           {"address":"0x20","title":"c"}])",
+       {"c"}, 2, "0x20"},
+      // One address twice is no window to act on either.
+      {R"([{"address":"0x30","title":"d"},{"address":"0x30","title":"e"}])", {}, 3, ""},
+      // Alone, either of them is found by it.
+      {R"([{"address":"0x400000010","title":"b"},{"address":"0x20","title":"c"}])",
+       {"b", "c"}, 1, "0x400000010"},
+      // A member that is no window counts for no ID.
+      {R"([{"title":"x"},5,{"address":"0x10","title":"a"}])", {"a"}, 1, "0x10"},
+      {R"([{"address":"0x10","title":"a"}])", {"a"}, 4, ""},
+      {"nope", {}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clients);
+    std::vector<View> views;
+    ParseClients(c.clients, strlen(c.clients), "", views);
+    EXPECT_EQ(Titles(views), c.titles);
+    EXPECT_EQ(ParseAddressOf(c.clients, strlen(c.clients), c.id), c.address);
+  }
+  EXPECT_EQ(IdOfAddress("0x400000010"), IdOfAddress("0x10"));
 }
 
 TEST(HyprlandClients, RepliesThatAreNotHyprlandsGiveNothingOrWhatTheyHold) {

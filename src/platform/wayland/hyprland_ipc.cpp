@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "json_fields.h"
 #include "unix_socket.h"
@@ -86,6 +87,23 @@ View ViewOf(const Json& client, const std::string& active) {
   return view;
 }
 
+// How many of the clients have each ID. The ID keeps only some of an
+// address's bits, so two windows may share one: such an ID names neither,
+// rather than whichever comes first.
+std::map<int64_t, int> IdUses(const Json& clients) {
+  std::map<int64_t, int> uses;
+  for (const Json& client : clients) {
+    if (client.is_object()) ++uses[IdOfAddress(Text(client, "address"))];
+  }
+  return uses;
+}
+
+// A list of clients, or a discarded value.
+Json ParseList(const char* bytes, size_t size) {
+  Json clients = json::Parse(bytes, size);
+  return clients.is_array() ? clients : Json(Json::value_t::discarded);
+}
+
 }  // namespace
 
 int64_t IdOfAddress(const std::string& address) {
@@ -99,20 +117,32 @@ int64_t IdOfAddress(const std::string& address) {
 bool ParseClients(const char* bytes, size_t size, const std::string& active,
                   std::vector<View>& views) {
   views.clear();
-  Json clients = json::Parse(bytes, size);
-  if (clients.is_discarded() || !clients.is_array()) return false;
+  Json clients = ParseList(bytes, size);
+  if (clients.is_discarded()) return false;
+  std::map<int64_t, int> uses = IdUses(clients);
   std::vector<std::pair<int64_t, View>> ordered;
   for (const Json& client : clients) {
     if (!client.is_object()) continue;
     View view = ViewOf(client, active);
     // Not a window we could name again.
-    if (view.id == 0) continue;
+    if (view.id == 0 || uses[view.id] != 1) continue;
     ordered.emplace_back(Integer(client, "focusHistoryID", INT64_MAX), view);
   }
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& entry : ordered) views.push_back(std::move(entry.second));
   return true;
+}
+
+std::string ParseAddressOf(const char* bytes, size_t size, int64_t id) {
+  Json clients = ParseList(bytes, size);
+  if (clients.is_discarded() || id == 0 || IdUses(clients)[id] != 1) return {};
+  for (const Json& client : clients) {
+    if (client.is_object() && IdOfAddress(Text(client, "address")) == id) {
+      return Text(client, "address");
+    }
+  }
+  return {};
 }
 
 std::string ParseActive(const char* bytes, size_t size) {
@@ -138,14 +168,7 @@ bool ReadViews(std::vector<View>& views) {
 std::string AddressOf(int64_t id) {
   std::string reply;
   if (!Request("j/clients", reply)) return {};
-  Json clients = json::Parse(reply.data(), reply.size());
-  if (clients.is_discarded() || !clients.is_array()) return {};
-  for (const Json& client : clients) {
-    if (client.is_object() && IdOfAddress(Text(client, "address")) == id) {
-      return Text(client, "address");
-    }
-  }
-  return {};
+  return ParseAddressOf(reply.data(), reply.size(), id);
 }
 
 bool Dispatch(const std::string& command) {

@@ -24,9 +24,13 @@ int64_t IdOfAddress(const std::string& address);
 
 // The windows of a `j/clients` reply, the most recently focused first; the
 // one whose address `active` names (from `j/activewindow`) is focused.
-// False when the reply is no list of windows.
+// Windows whose ID another one of the reply shares are left out: a find by
+// that ID finds none. False when the reply is no list of windows.
 bool ParseClients(const char* bytes, size_t size, const std::string& active,
                   std::vector<View>& views);
+// The address of the window with this ID in a `j/clients` reply, for the
+// dispatchers; empty when no window, or more than one, has it.
+std::string ParseAddressOf(const char* bytes, size_t size, int64_t id);
 // The address in a `j/activewindow` reply; empty when none has the input.
 std::string ParseActive(const char* bytes, size_t size);
 
