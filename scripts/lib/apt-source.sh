@@ -138,7 +138,7 @@ apt_source() {  # PACKAGE TARGET
     apt_update apt_source
     (cd "$work" && apt_get -qq source --only-source "$package") ||
       { echo "apt_source: apt-get source $package failed" >&2; exit 1; }
-    unpacked=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+    unpacked=$(find "$work" -mindepth 1 -maxdepth 1 -type d -print -quit)
     if [ -z "$unpacked" ]; then
       echo "apt_source: apt-get source $package left no folder" >&2
       exit 1

@@ -35,4 +35,10 @@ needed_libraries() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
 
 # Whether an ELF file has been stripped of its symbols and debugging
 # information.
-is_stripped() { ! readelf -S -W "$1" | grep -qE ' \.(symtab|debug_[a-z]+) '; }
+# The sections read whole first: grep -q stops at the first match, and
+# readelf, still writing, would end on SIGPIPE, which pipefail counts.
+is_stripped() {
+  local sections
+  sections=$(readelf -S -W "$1") || return 1
+  ! grep -qE ' \.(symtab|debug_[a-z]+) ' <<<"$sections"
+}
