@@ -117,7 +117,7 @@ apt_package() {  # PACKAGE SUITE TARGET
     apt_update apt_package
     (cd "$work" && apt_get -qq download "$package") ||
       { echo "apt_package: apt-get download $package from $suite failed" >&2; exit 1; }
-    deb=$(find "$work" -mindepth 1 -maxdepth 1 -name '*.deb' | head -n 1)
+    deb=$(find "$work" -mindepth 1 -maxdepth 1 -name '*.deb' -print -quit)
     if [ -z "$deb" ] || ! dpkg-deb -x "$deb" "$work/files"; then
       echo "apt_package: no $package package to unpack" >&2
       exit 1
