@@ -144,7 +144,7 @@ bool WriteInPlace(const char* path, const void* data, size_t size, DWORD& failur
   // Emptied now: a write given up removes it, as a failed one does.
   NoteFileOnItsWay(path);
   if (kind == Kind::kPlain && WriteAndClose(file, data, size, failure)) {
-    NoteFileOnItsWay(nullptr);
+    NoteFileInPlace();
     return true;
   }
   if (kind == Kind::kUnknown) {
@@ -187,7 +187,7 @@ bool Replace(const char* path, const char* temporary, const void* data, size_t s
   }
   if ((links == 1 && ReplaceFileA(path, temporary, nullptr, 0, nullptr, nullptr)) ||
       MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
-    NoteFileOnItsWay(nullptr);
+    NoteFileInPlace();
     return true;
   }
   failure = Reason();
@@ -219,7 +219,7 @@ bool WriteThroughTemporary(const char* path, const void* data, size_t size, DWOR
 
 bool WriteFileWhole(const char* path, const void* data, size_t size, DWORD& failure) {
   failure = 0;
-  if (!BeginWrite()) return false;  // a Ctrl+C is ending the process
+  if (!BeginWrite(path)) return false;  // a Ctrl+C is ending the process
   bool written = WriteThroughTemporary(path, data, size, failure);
   EndWrite();
   if (written) failure = 0;

@@ -29,11 +29,37 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler may be a signa
 // The writer's thread: a handler running there can't wait for the write.
 thread_local bool t_writer = false;
 
-// The file on its way, in one of two buffers so that the one a handler may
-// be reading is not the one being filled; -1: none.
-char g_onItsWay[2][MAX_PATH];
-std::atomic<int> g_onItsWayAt{-1};
-int g_lastFilled = 1;  // the writer's alone
+// A name a handler may read while the writer notes the next one: the
+// writer fills the buffer the handler is not reading.
+class SharedName {
+ public:
+  // The writer's thread alone; null: none (any more).
+  void Set(const char* name) {
+    if (name == nullptr) {
+      at_.store(-1);
+      return;
+    }
+    const int next = lastFilled_ ^ 1;
+    lastFilled_ = next;
+    snprintf(names_[next], sizeof names_[next], "%s", name);
+    at_.store(next);
+  }
+  const char* Get() const {
+    const int at = at_.load();
+    return at >= 0 ? names_[at] : nullptr;
+  }
+
+ private:
+  char names_[2][MAX_PATH] = {};
+  std::atomic<int> at_{-1};
+  int lastFilled_ = 1;
+};
+
+// The file on its way (removed when the write is given up) and the name the
+// write is for (told then); none once the picture is in its place.
+SharedName g_onItsWay;
+SharedName g_target;
+std::atomic<void (*)(const char*)> g_givenUpAction{nullptr};
 
 bool IsCloseEvent(DWORD event) {
   return event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
@@ -73,8 +99,10 @@ Stop EndOrStop() {
 bool GiveUpWrite() {
   int asked = kStopAsked;
   if (!g_state.compare_exchange_strong(asked, kEnding)) return true;
-  const int at = g_onItsWayAt.load();
-  if (at >= 0) DeleteFileA(g_onItsWay[at]);
+  if (const char* onItsWay = g_onItsWay.Get()) DeleteFileA(onItsWay);
+  void (*tell)(const char*) = g_givenUpAction.load();
+  const char* target = g_target.Get();
+  if (tell != nullptr && target != nullptr) tell(target);
   return EndNow();
 }
 
@@ -106,7 +134,8 @@ BOOL WINAPI OnControl(DWORD event) {
 
 void ForgetInterrupt() {
   g_state.store(kIdle);
-  g_onItsWayAt.store(-1);
+  g_onItsWay.Set(nullptr);
+  g_target.Set(nullptr);
 }
 
 void InstallInterruptHandler() {
@@ -116,14 +145,21 @@ void InstallInterruptHandler() {
 
 void SetInterruptEndAction(void (*action)()) { g_endAction.store(action); }
 
-bool BeginWrite() {
+void SetWriteGivenUpAction(void (*action)(const char* target)) { g_givenUpAction.store(action); }
+
+bool BeginWrite(const char* target) {
+  // Noted before the write counts as on its way, when a handler may read
+  // it, and never while one that gives a write up may still be reading.
+  t_writer = false;
+  if (g_state.load() != kIdle) return false;
+  g_target.Set(target);
   int idle = kIdle;
   t_writer = g_state.compare_exchange_strong(idle, kWriting);
   return t_writer;
 }
 
 void EndWrite() {
-  g_onItsWayAt.store(-1);
+  g_onItsWay.Set(nullptr);
   t_writer = false;
   int writing = kWriting;
   if (g_state.compare_exchange_strong(writing, kIdle)) return;
@@ -131,15 +167,11 @@ void EndWrite() {
   g_state.compare_exchange_strong(asked, kStopped);
 }
 
-void NoteFileOnItsWay(const char* path) {
-  if (path == nullptr) {
-    g_onItsWayAt.store(-1);
-    return;
-  }
-  const int next = g_lastFilled ^ 1;
-  g_lastFilled = next;
-  snprintf(g_onItsWay[next], sizeof g_onItsWay[next], "%s", path);
-  g_onItsWayAt.store(next);
+void NoteFileOnItsWay(const char* path) { g_onItsWay.Set(path); }
+
+void NoteFileInPlace() {
+  g_onItsWay.Set(nullptr);
+  g_target.Set(nullptr);
 }
 
 bool InterruptRequested() {

@@ -3,8 +3,9 @@
 // file, and then the run ends; one that comes at any other moment ends the
 // process at once. A write that hangs (a stalled network or FUSE file) is
 // given up by a second Ctrl+C, or when it has not finished a few seconds
-// after the first: the process ends and the file on its way is removed. The
-// exit code is 0 either way, and no file is left half written. Closing the
+// after the first: the file on its way is removed, one line on standard
+// error says so, and the process ends. The exit code is 0 either way, and
+// no file is left half written. Closing the
 // console (and logoff and shutdown) is taken the same way: the system ends
 // the process once the handler returns, so the handler waits for the write
 // on its way (the same few seconds at most).
@@ -31,14 +32,22 @@ void ForgetInterrupt();
 // console's own thread: it must not wait for the program.
 void SetInterruptEndAction(void (*action)());
 
-// Around each file write. BeginWrite is false when a Ctrl+C is ending the
-// process right now: nothing is to be written then.
-bool BeginWrite();
+// What an end that gives a write up tells (null: nothing), with the name
+// the write was for. It runs on the thread that gives up, right before the
+// process ends: it must not wait for the program.
+void SetWriteGivenUpAction(void (*action)(const char* target));
+
+// Around each file write, for the file `target`. BeginWrite is false when a
+// Ctrl+C is ending the process right now: nothing is to be written then.
+bool BeginWrite(const char* target);
 void EndWrite();
 // Between them, the file the write has made and not yet put in its place
 // (its temporary file, or the target being written in place): an end that
 // gives the write up removes it. Null: none (any more).
 void NoteFileOnItsWay(const char* path);
+// The picture is in its place: an end now gives up nothing and tells
+// nothing.
+void NoteFileInPlace();
 
 // Whether a Ctrl+C came during a write: the run ends after that picture.
 bool InterruptRequested();

@@ -25,6 +25,7 @@ int RunPixnab(int argc, char** argv) {
   // A Ctrl+C that ends a capture run early gives the console its code page
   // back too.
   SetInterruptEndAction(RestoreConsoleCodePage);
+  SetWriteGivenUpAction(PrintWriteGivenUp);
   UseProgramCodePage();
   if (PrepareRun(argc, argv, settings)) CaptureRun(argv, settings);
   fflush(stdout);

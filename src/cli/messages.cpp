@@ -78,6 +78,16 @@ void PrintWriteFailure(const char* path, DWORD reason) {
   PrintErrorLine(line);
 }
 
+// Standard output is not flushed first, and nothing but this one short
+// write is made: the line must not hold up the end it tells of. A pipe
+// takes it at once while it has room, and a run's own lines are far from
+// filling one; only a pipe that others filled and nobody reads could hold
+// it, as it would every other line of the run.
+void PrintWriteGivenUp(const char* path) {
+  fprintf(stderr, "pixnab: can't write '%s': the write did not finish and was given up\n", path);
+  fflush(stderr);
+}
+
 void PrintNotice(Notice reason, const char* argument) {
   size_t index = static_cast<size_t>(reason);
   if (index >= static_cast<size_t>(Notice::kCount) || g_told[index]) return;

@@ -21,6 +21,11 @@ void PrintMessageWithSwitch(const char* message, const char* switchText);
 // system's text for the reason (an error code as GetLastError gives it).
 void PrintWriteFailure(const char* path, DWORD reason);
 
+// "pixnab: can't write '%s': the write did not finish and was given up\n"
+// on standard error: a Ctrl+C ended the process while the picture's write
+// hung. It runs on the thread that gives the write up, as the process ends.
+void PrintWriteGivenUp(const char* path);
+
 // What the program tells the user on standard error when it does something
 // other than asked: standard output and the exit code stay what scripts
 // read. Each reason is told once per run, however many pictures it takes.

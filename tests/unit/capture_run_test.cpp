@@ -453,7 +453,8 @@ TEST_F(CaptureRunTest, LongTimerRunLeaksNothing) {
 // it lets that picture be written whole, or its temporary file go, and then
 // the run ends by itself; pressed at any other moment it ends the process
 // at once with exit code 0. Pressed twice during the write, it gives that
-// picture up at once. No temporary file is left either way.
+// picture up at once, and standard error says so. No temporary file is
+// left either way.
 struct CtrlCCase {
   const char* moment;
   const char* call;  // Ctrl+C is pressed when this call is made
@@ -464,6 +465,7 @@ struct CtrlCCase {
   bool endedAtOnce;  // by ExitProcess(0) in the handler; else the run returned
   size_t pauses;     // begun before Ctrl+C, the one it lands in not counted
   int presses = 1;
+  const char* errors = "";  // standard error
 };
 
 void PrintTo(const CtrlCCase& c, std::ostream* os) { *os << c.moment; }
@@ -481,8 +483,9 @@ TEST_P(CtrlC, FinishesTheWriteOnItsWayOrEndsAtOnce) {
   int exitCode = -1;
   bool ended = false;
   // A second press gives the write on its way up, ending the process there.
+  std::string errors;
   test::RunEndingMidWrite(c.presses > 1, [&] {
-    test::ErrorOutput([&] {
+    errors = test::ErrorOutput([&] {
       test::Output([&] {
         ended = fake::RunUntilInterrupted([&] { exitCode = RunPixnab(args.argc(), args.argv()); },
                                           1000);
@@ -497,6 +500,7 @@ TEST_P(CtrlC, FinishesTheWriteOnItsWayOrEndsAtOnce) {
   }
   EXPECT_EQ(fake::Pauses().size(), c.pauses);
   EXPECT_EQ(fake::OpenFiles(), 0);
+  EXPECT_EQ(errors, c.errors);
   // A real Ctrl+C that ended the process leaves nothing behind; here the
   // next test runs in the same process, so the interrupt state starts anew.
   InstallInterruptHandler();
@@ -602,6 +606,8 @@ TEST_F(CaptureRunTest, CtrlCWhileTheScreenSettlesEndsAtOnceAndLeavesNothing) {
 
 const std::vector<std::string> kTwoPictures = {"screen_0001.bmp", "screen_0002.bmp"};
 const std::vector<std::string> kOnePicture = {"screen_0001.bmp"};
+const char* const kSecondGivenUp =
+    "pixnab: can't write 'screen_0002.bmp': the write did not finish and was given up\n";
 
 // Each cycle pauses twice: 20 ms as the target is brought to the front,
 // then the interval.
@@ -620,13 +626,15 @@ INSTANTIATE_TEST_SUITE_P(
         CtrlCCase{"AsTheFileIsRenamed", "MoveFileExA", 2, CTRL_C_EVENT, UINT64_MAX, kTwoPictures,
                   false, 3},
         CtrlCCase{"DuringAWriteThatFails", "WriteFile", 2, CTRL_C_EVENT, 150 + 10, kOnePicture,
-                  false, 3},
+                  false, 3, 1,
+                  "pixnab: can't write 'screen_0002.bmp': There is not enough space on the "
+                  "disk.\n"},
         CtrlCCase{"TwiceDuringTheWrite", "WriteFile", 2, CTRL_C_EVENT, UINT64_MAX, kOnePicture,
-                  true, 3, 2},
+                  true, 3, 2, kSecondGivenUp},
         CtrlCCase{"CtrlBreakTwiceAsTheFileIsRenamed", "MoveFileExA", 2, CTRL_BREAK_EVENT,
-                  UINT64_MAX, kOnePicture, true, 3, 2},
+                  UINT64_MAX, kOnePicture, true, 3, 2, kSecondGivenUp},
         CtrlCCase{"TwiceAsTheFileIsClosed", "CloseHandle", 2, CTRL_C_EVENT, UINT64_MAX,
-                  kOnePicture, true, 3, 2},
+                  kOnePicture, true, 3, 2, kSecondGivenUp},
         CtrlCCase{"InTheInterval", "Sleep", 2, CTRL_C_EVENT, UINT64_MAX, kOnePicture, true, 1},
         CtrlCCase{"AsTheTargetIsBroughtToTheFront", "Sleep", 3, CTRL_C_EVENT, UINT64_MAX,
                   kOnePicture, true, 2}),

@@ -264,8 +264,9 @@ size_t ThreadsOf(pid_t pid) {
 // A write that hangs (a stalled network file: stallfs answers it only when
 // the kernel interrupts it, then with EINTR, so a retry hangs again) is
 // given up a few seconds after a Ctrl+C or SIGTERM, or at once at a second
-// one: the run ends with exit code 0, the pictures before it stay whole, and
-// neither the hanging picture nor its temporary file is left.
+// one: the run ends with exit code 0, the pictures before it stay whole,
+// neither the hanging picture nor its temporary file is left, and one line
+// on standard error names the picture given up.
 TEST(HungWrite, ASecondSignalOrAFewSecondsGiveItUpAndRemoveItsFile) {
   if (geteuid() != 0) GTEST_SKIP() << "stallfs mounts a FUSE file system, which needs root";
   std::string display = DisplayOf(Desk::kSpare);
@@ -306,6 +307,7 @@ TEST(HungWrite, ASecondSignalOrAFewSecondsGiveItUpAndRemoveItsFile) {
       while (ThreadsOf(pixnab) <= threads && Runs(pixnab) && Now() < last + 5) {
       }
     }
+    const std::string errors = run.ReadErrors(20);
     int signal = 0;
     EXPECT_EQ(run.Wait(20, &signal), 0) << "the run went on";
     EXPECT_EQ(signal, 0);
@@ -314,11 +316,13 @@ TEST(HungWrite, ASecondSignalOrAFewSecondsGiveItUpAndRemoveItsFile) {
       EXPECT_LT(Now() - last, 2.0);
     }
     std::vector<std::string> expected;
-    for (int number = 1; number < c.hangsAt; ++number) {
-      char name[32];
-      snprintf(name, sizeof name, "s_%04d.bmp", number);
-      expected.push_back(name);
+    char hanging[32];
+    for (int number = 1; number <= c.hangsAt; ++number) {
+      snprintf(hanging, sizeof hanging, "s_%04d.bmp", number);
+      if (number < c.hangsAt) expected.push_back(hanging);
     }
+    EXPECT_EQ(errors, "pixnab: can't write '" + std::string(hanging) +
+                          "': the write did not finish and was given up\n");
     std::vector<std::string> names = support::ListFolder(out);
     EXPECT_EQ(names, expected);
     for (const std::string& name : names) {
