@@ -104,15 +104,6 @@ void ExpectSameAsGrim(const std::string& bmp, int x, int y, int width, int heigh
   EXPECT_EQ(Differing(ours, grims), 0u);
 }
 
-// Waits until `path` exists (a script's last step), at most `seconds`.
-bool WaitForFile(const std::string& path, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!support::FileExists(path) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return support::FileExists(path);
-}
-
 struct Area {
   int left, top, right, bottom;
 };

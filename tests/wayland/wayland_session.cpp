@@ -127,6 +127,10 @@ void CollectViews(const nlohmann::json& node, std::vector<View>& views) {
 
 }  // namespace
 
+bool WaitForFile(const std::string& path, double seconds) {
+  return Until(seconds, [&] { return support::FileExists(path); });
+}
+
 std::string SourceRoot() { return PIXNAB_SOURCE_ROOT; }
 std::string BuildDir() { return PIXNAB_BUILD_DIR; }
 std::string StateDir() { return PIXNAB_WAYLAND_STATE_DIR; }

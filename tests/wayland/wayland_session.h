@@ -85,6 +85,10 @@ bool ReadPpm(const std::string& path, Picture& picture);
 // A BMP file of the program's, through the tests' BMP reader.
 bool ReadBmp(const std::string& path, Picture& picture);
 
+// Waits until `path` exists (a script's last step, a timer's picture), at
+// most `seconds`.
+bool WaitForFile(const std::string& path, double seconds);
+
 std::string SourceRoot();
 std::string BuildDir();
 std::string StateDir();

@@ -1,5 +1,6 @@
 #include "wl_client.h"
 
+#include <poll.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -20,6 +21,10 @@ namespace wayland {
 namespace {
 
 Client g_client;
+// What the registry announced during a dispatch, applied to the list of
+// outputs only between captures, which walk that list while they dispatch.
+std::vector<Output*> g_arrived;
+std::vector<uint32_t> g_removed;
 
 void OutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
                     const char*, const char*, int32_t transform) {
@@ -111,7 +116,7 @@ void Global(void*, wl_registry* registry, uint32_t name, const char* interface,
     output->output = static_cast<wl_output*>(
         wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
     wl_output_add_listener(output->output, &kOutputListener, output);
-    c.outputs.push_back(output);
+    g_arrived.push_back(output);
   } else if (strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
     c.xdgOutputs = static_cast<zxdg_output_manager_v1*>(wl_registry_bind(
         registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
@@ -120,7 +125,9 @@ void Global(void*, wl_registry* registry, uint32_t name, const char* interface,
   }
 }
 
-void GlobalRemove(void*, wl_registry*, uint32_t) {}
+// An output unplugged or disabled while pixnab runs (a timer run) leaves
+// the desktop when pixnab next looks at it (TakeNews).
+void GlobalRemove(void*, wl_registry*, uint32_t name) { g_removed.push_back(name); }
 
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
 
@@ -131,6 +138,68 @@ void DeriveLogicalSize(Output& output) {
   bool turned = (output.transform & 1) != 0;
   output.width = (turned ? output.modeHeight : output.modeWidth) / output.scale;
   output.height = (turned ? output.modeWidth : output.modeHeight) / output.scale;
+}
+
+void Forget(Output* output) {
+  if (output->xdg != nullptr) zxdg_output_v1_destroy(output->xdg);
+  wl_output_destroy(output->output);
+  delete output;
+}
+
+void TakeAwayRemoved() {
+  Client& c = g_client;
+  for (uint32_t name : g_removed) {
+    for (std::vector<Output*>* list : {&c.outputs, &g_arrived}) {
+      auto gone = std::find_if(list->begin(), list->end(),
+                               [name](const Output* o) { return o->global == name; });
+      if (gone == list->end()) continue;
+      Forget(*gone);
+      list->erase(gone);
+    }
+    c.globals.erase(std::remove_if(c.globals.begin(), c.globals.end(),
+                                   [name](const Announced& g) { return g.name == name; }),
+                    c.globals.end());
+  }
+  g_removed.clear();
+}
+
+// Outputs announced since the last look join the desktop once they have
+// told their logical place (a round trip for their events): the first ones
+// at the start, later ones when plugged in during the run.
+bool Describe() {
+  Client& c = g_client;
+  TakeAwayRemoved();
+  if (g_arrived.empty()) return true;
+  std::vector<Output*> fresh;
+  fresh.swap(g_arrived);
+  for (Output* output : fresh) {
+    if (c.xdgOutputs == nullptr) break;
+    output->xdg = zxdg_output_manager_v1_get_xdg_output(c.xdgOutputs, output->output);
+    zxdg_output_v1_add_listener(output->xdg, &kXdgListener, output);
+  }
+  bool answered = Roundtrip();
+  for (Output* output : fresh) {
+    DeriveLogicalSize(*output);
+    c.outputs.push_back(output);
+  }
+  return answered;
+}
+
+// What the compositor has sent since the last look (outputs added, removed,
+// moved, turned or scaled), read without waiting for more.
+void TakeNews() {
+  Client& c = g_client;
+  if (c.display == nullptr || c.lost) return;
+  while (wl_display_prepare_read(c.display) != 0) wl_display_dispatch_pending(c.display);
+  wl_display_flush(c.display);
+  pollfd ready = {wl_display_get_fd(c.display), POLLIN, 0};
+  if (poll(&ready, 1, 0) > 0) {
+    if (wl_display_read_events(c.display) < 0) c.lost = true;
+  } else {
+    wl_display_cancel_read(c.display);
+  }
+  if (!c.lost && wl_display_dispatch_pending(c.display) < 0) c.lost = true;
+  Describe();
 }
 
 }  // namespace
@@ -158,15 +227,7 @@ bool Open() {
   if (c.display == nullptr) return false;
   c.registry = wl_display_get_registry(c.display);
   wl_registry_add_listener(c.registry, &kRegistryListener, nullptr);
-  if (!Roundtrip()) return false;
-  for (Output* output : c.outputs) {
-    if (c.xdgOutputs == nullptr) break;
-    output->xdg = zxdg_output_manager_v1_get_xdg_output(c.xdgOutputs, output->output);
-    zxdg_output_v1_add_listener(output->xdg, &kXdgListener, output);
-  }
-  if (!Roundtrip()) return false;
-  for (Output* output : c.outputs) DeriveLogicalSize(*output);
-  return true;
+  return Roundtrip() && Describe();
 }
 
 Box OutputBox(const Output& output) {
@@ -174,6 +235,7 @@ Box OutputBox(const Output& output) {
 }
 
 Box DesktopBox() {
+  TakeNews();
   Box box = {0, 0, 0, 0};
   bool first = true;
   for (const Output* output : g_client.outputs) {

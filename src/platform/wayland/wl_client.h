@@ -70,7 +70,8 @@ bool Roundtrip();
 struct Box {
   int32_t left, top, right, bottom;
 };
-// The outputs' bounding box; all zero without outputs.
+// The outputs' bounding box, as they are now (outputs plugged in, taken
+// away or changed while pixnab runs included); all zero without outputs.
 Box DesktopBox();
 Box OutputBox(const Output& output);
 
