@@ -113,6 +113,7 @@ if(WAYLAND_FOUND AND WAYLAND_SCANNER AND EXISTS ${xdg_output})
     endif()
   endforeach()
   if(ext_toplevel_list)
+    target_sources(wayland_desktop PRIVATE ${wayland}/toplevel_list.cpp ${wayland}/toplevel_rules.cpp)
     target_compile_definitions(wayland_desktop PRIVATE PIXNAB_HAVE_EXT_FOREIGN_TOPLEVEL_LIST)
   else()
     message(STATUS "No ext-foreign-toplevel-list-v1.xml in wayland-protocols or "

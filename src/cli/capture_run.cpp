@@ -177,6 +177,9 @@ void CaptureRun(char** argv, RunSettings& settings) {
   // A picture the desktop would give as black is not taken at all.
   unsigned needs = IsDesktop(settings.targetWindow) ? kNeedsDesktop : kNeedsWindowPicture;
   if (!FaceLimits(kNeedsScreen | needs)) return;
+  // Where no window can be brought up, the window is taken as it is: the
+  // maximise asked for is said to be impossible.
+  if (settings.maximize && !IsDesktop(settings.targetWindow)) FaceLimits(kNeedsFront);
   Cycles cycles;
   ReadDisplayName(cycles.display, sizeof cycles.display);
   // Numbered names put "_" and the number where the extension began.

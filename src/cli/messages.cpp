@@ -30,6 +30,8 @@ constexpr NoticeText kNoticeTexts[] = {
     {Notice::kNoCapture, "this compositor lets no program capture the screen", ""},
     {Notice::kNoWindowList, "this compositor tells programs nothing about other windows", ""},
     {Notice::kNoPlaces, "this compositor tells programs nothing about where windows are", ""},
+    {Notice::kNoActivation,
+     "this compositor lets no program bring windows to the front or maximise them", ""},
     {Notice::kScreenRefused, "the screenshot portal gave no picture", ""},
     {Notice::kNoPicture, "the compositor gave no picture", ""},
 };

@@ -43,6 +43,7 @@ enum class Notice {
   kNoCapture,        // the compositor lets no program read the screen
   kNoWindowList,     // the compositor tells nothing about other windows
   kNoPlaces,         // the compositor tells nothing about where windows are
+  kNoActivation,     // the compositor lets no program bring a window up
   kScreenRefused,    // the screenshot portal gave no picture
   kNoPicture,        // the compositor's capture gave no picture
   kCount

@@ -18,6 +18,7 @@ constexpr Limit kLimits[] = {
     {&DesktopLimits::noWindowList, 0, kNeedsWindows, Notice::kNoWindowList},
     {&DesktopLimits::noRectangles, kNeedsPlaces, 0, Notice::kNoPlaces},
     {&DesktopLimits::noWindowPictures, kNeedsWindowPicture, 0, Notice::kNoPlaces},
+    {&DesktopLimits::noActivation, kNeedsFront, 0, Notice::kNoActivation},
     {&DesktopLimits::screenRefused, kNeedsScreen, 0, Notice::kScreenRefused},
     {&DesktopLimits::noPicture, kNeedsScreen, 0, Notice::kNoPicture},
 };

@@ -10,6 +10,7 @@ enum Needs : unsigned {
   kNeedsPlaces = 8,    // a window's rectangle
   kNeedsList = 16,     // the window list
   kNeedsWindowPicture = 32,  // a window's picture: its place, or its own picture
+  kNeedsFront = 64,    // a window brought to the front
 };
 
 // Tells each limit that stands in the way of `needs`; false when a picture

@@ -51,6 +51,8 @@ bool ShowChosenWindow(const SwitchUse& use, RunSettings& settings) {
     // The desktop stands in: nothing is shown, the pauses stay.
     if (window == nullptr) PrintNotice(Notice::kNothingShown, use.parameter());
   }
+  // Where no window can be brought up, none is waited for.
+  if (!IsDesktop(window) && !FaceLimits(kNeedsFront)) return false;
   NoticeActivation(window, ActivateWindow(window, settings.maximize));
   return false;
 }

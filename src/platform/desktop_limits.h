@@ -11,6 +11,7 @@ struct DesktopLimits {
   bool noWindowList = false;   // nothing about other windows
   bool noRectangles = false;   // windows, but not where they are
   bool noWindowPictures = false;  // nor their own pictures: no window can be captured
+  bool noActivation = false;   // windows, but no way to bring one to the front
   bool screenRefused = false;  // the screenshot portal gave no picture for the last capture
   bool noPicture = false;      // the compositor gave no picture for the last capture
 

@@ -6,6 +6,7 @@
 #include "dwm.h"
 #include "foreground.h"
 #include "pause.h"
+#include "sight.h"
 #include "platform/virtual_screen.h"
 #include "text/ascii.h"
 #include "text/title_text.h"
@@ -315,10 +316,12 @@ HWND DesktopWindow() { return GetDesktopWindow(); }
 bool IsDesktop(HWND window) { return window == nullptr || window == GetDesktopWindow(); }
 
 // The desktop is never activated: that would take the input away from the
-// window the user is in. Its pauses stay.
+// window the user is in. Its pauses stay. Where the desktop brings no
+// window up (a compositor's list only), a window is not asked for nor
+// waited for either: its picture is then its own, whatever covers it.
 ActivationResult ActivateWindow(HWND window, bool maximize, bool* broughtUp) {
   if (broughtUp != nullptr) *broughtUp = false;
-  if (IsDesktop(window)) {
+  if (IsDesktop(window) || DesktopSight().noActivation) {
     if (maximize) PauseFor(kPauseAfterMaximize);
     PauseFor(kClosingPause);
     return ActivationResult::kInFront;

@@ -65,7 +65,8 @@ enum class ActivationResult {
 // pauses, and then waits (about 1 s at most) until it is in front, has
 // stopped moving and has painted. A window that does not respond gets the
 // calls that don't wait for it. The desktop (or the null handle) changes no
-// window and only pauses. With `broughtUp`, tells whether the window had to
+// window and only pauses, and so does every window where the desktop brings
+// none up (DesktopLimits::noActivation). With `broughtUp`, tells whether the window had to
 // be brought up: it was not in front before, or its rectangle changed (a
 // restore, a maximise); false for the desktop and a window already so.
 ActivationResult ActivateWindow(HWND window, bool maximize, bool* broughtUp = nullptr);

@@ -161,7 +161,14 @@ TEST_F(NoticeTest, WhatTheDesktopHidesIsSaidAndGivesNoBlackPicture) {
       "pixnab: this compositor tells programs nothing about where windows are\n";
   const std::string refusedLine = "pixnab: the screenshot portal gave no picture\n";
   const std::string noPicture = "pixnab: the compositor gave no picture\n";
+  const std::string noFront =
+      "pixnab: this compositor lets no program bring windows to the front or maximise them\n";
   DesktopLimits xwaylandOnly, screenless, listless, placeless, pictured, refused, pictureless;
+  // A list only (ext-foreign-toplevel-list), with the windows' own pictures
+  // or without.
+  DesktopLimits listOnly, listPictured;
+  listOnly.noRectangles = listOnly.noWindowPictures = listOnly.noActivation = true;
+  listPictured.noRectangles = listPictured.noActivation = true;
   refused.screenRefused = true;
   pictureless.noPicture = true;
   xwaylandOnly.xwaylandOnly = true;
@@ -195,6 +202,17 @@ TEST_F(NoticeTest, WhatTheDesktopHidesIsSaidAndGivesNoBlackPicture) {
       {"a window pictured on its own", pictured, {"editor"}, "", {"screen.bmp"}},
       {"an area of it", pictured, {"editor", "0", "0", "9", "9"}, "", {"screen.bmp"}},
       {"its place", pictured, {"-i", "editor"}, noPlaces, {}},
+      {"a window shown from a list only", listOnly, {"-s", "editor"}, noFront, {}},
+      {"a window maximised from a list only", listOnly, {"-m", "-s", "editor"}, noFront, {}},
+      {"no window shown from a list only", listOnly, {"-s", "nothing"},
+       "pixnab: no single window matches 'nothing'; no window was shown\n", {}},
+      {"a window captured from a list only", listOnly, {"-m", "editor"}, noPlaces, {}},
+      {"the list from a list only", listOnly, {"-l"}, "", {}},
+      {"the desktop from a list only", listOnly, {}, "", {"screen.bmp"}},
+      {"a window pictured from a list only", listPictured, {"editor"}, "", {"screen.bmp"}},
+      {"a window maximised and pictured from a list only", listPictured, {"-m", "editor"},
+       noFront, {"screen.bmp"}},
+      {"the desktop maximised from a list only", listPictured, {"-m"}, "", {"screen.bmp"}},
       {"the desktop whose portal gave no picture", refused, {}, refusedLine, {}},
       {"a timer run of it", refused, {"-t", "1"}, refusedLine, {}},
       {"an area of a window whose portal gave no picture", refused, {"editor", "0", "0", "9", "9"},

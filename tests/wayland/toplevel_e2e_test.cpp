@@ -1,14 +1,17 @@
 // The native pixnab on a compositor of the tests' own
 // (helpers/toplevel_compositor) that offers only wlr-foreign-toplevel-
 // management: what sway never sends, minimised and maximised windows, one
-// that won't come to the front, hostile titles and state arrays. The
-// compositor's journal shows what pixnab asked of it.
+// that won't come to the front, hostile titles and state arrays; and one
+// that offers ext-foreign-toplevel-list, a list only. The compositor's
+// journal shows what pixnab asked of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 
+#include "helpers/model_pattern.h"
 #include "model_session.h"
+#include "support/files.h"
 
 namespace wle2e {
 namespace {
@@ -79,6 +82,172 @@ TEST(Toplevels, BringingUpAsksForWhatTheWindowNeeds) {
     EXPECT_EQ(run.errors, c.errors);
     EXPECT_EQ(model.Requests(), c.requests);
   }
+}
+
+const std::string kNoPlaces =
+    "pixnab: this compositor tells programs nothing about where windows are\n";
+const std::string kNoFront =
+    "pixnab: this compositor lets no program bring windows to the front or maximise them\n";
+
+// The ID of the list line with this title ("" when there is none).
+std::string IdOfTitle(const std::vector<std::pair<std::string, std::string>>& lines,
+                      const std::string& title) {
+  for (const auto& line : lines) {
+    if (line.second == title) return line.first;
+  }
+  return "";
+}
+
+// The ext list alone: every open window listed, its title shown safely
+// whatever its bytes, under an ID made from its identifier. Another run,
+// on a compositor that lists the windows in another order under other
+// titles, finds each under the same ID, and a window whose identifier is
+// new under a new one, though its title is an old one's. An ID of a window
+// gone names none.
+TEST(ListedToplevels, IdsFollowTheIdentifierAcrossRuns) {
+  const std::string longTitle(3000, 'L');
+  Model first({"--toplevels=ext", "foot|alpha||id-a", "odd|bad\x01ti\xFFtle\x1B[31m\ttab||id-h",
+               "foot|closed|c|id-c", "xterm|beta||id-b", "long|" + longTitle + "||id-l"});
+  ASSERT_TRUE(first.Ready());
+  RunResult run = first.Pixnab({"-l"});
+  EXPECT_EQ(run.errors, "");
+  auto lines = ListLines(run.out);
+  ASSERT_EQ(lines.size(), 4u) << run.out;
+  std::vector<std::string> titles;
+  for (const auto& line : lines) {
+    EXPECT_GE(std::stoll(line.first), 1000000 + (int64_t{1} << 30)) << line.second;
+    EXPECT_LT(std::stoll(line.first), int64_t{1} << 31) << line.second;
+    titles.push_back(line.second);
+  }
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles[0].find_first_not_of('L'), std::string::npos);
+  EXPECT_GT(titles[0].size(), 200u);
+  EXPECT_EQ(titles[1], "alpha");
+  EXPECT_EQ(titles[2], "bad?ti\xEF\xBF\xBDtle?[31m?tab");
+  EXPECT_EQ(titles[3], "beta");
+  // The same compositor again: the same list.
+  EXPECT_EQ(ListLines(first.Pixnab({"-l"}).out), lines);
+
+  Model second({"--toplevels=ext", "xterm|beta renamed||id-b", "foot|alpha||id-new",
+                "foot|alpha again||id-a"});
+  ASSERT_TRUE(second.Ready());
+  auto again = ListLines(second.Pixnab({"-l"}).out);
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(IdOfTitle(again, "alpha again"), IdOfTitle(lines, "alpha"));
+  EXPECT_EQ(IdOfTitle(again, "beta renamed"), IdOfTitle(lines, "beta"));
+  EXPECT_NE(IdOfTitle(again, "alpha"), IdOfTitle(lines, "alpha"));
+  // Found by ID and by title: the window is there, only its place is not told.
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, errors;
+  } cases[] = {
+      {{"-i", IdOfTitle(lines, "alpha")}, "", kNoPlaces},
+      {{"-i", "renamed"}, "", kNoPlaces},
+      {{"-i", IdOfTitle(lines, "bad?ti\xEF\xBF\xBDtle?[31m?tab")}, "\nNo valid ID...\n", ""},
+      {{"-s", IdOfTitle(lines, "beta")}, "", kNoFront},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    RunResult found = second.Pixnab(c.args);
+    EXPECT_EQ(found.exitCode, 0);
+    EXPECT_EQ(found.out, c.out);
+    EXPECT_EQ(found.errors, c.errors);
+  }
+  EXPECT_EQ(second.Requests(), std::vector<std::string>{});
+}
+
+// The list brings no window up and tells no place: -s, -m -s and -i say
+// so in one line and ask the compositor nothing; where the compositor gives
+// no window's own picture, a window's picture is not taken (no file),
+// rather than one of whatever the screen shows there.
+TEST(ListedToplevels, WhatTheListCantDoIsSaidAndNothingIsMadeUp) {
+  const std::string noCapture = "pixnab: this compositor lets no program capture the screen\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string errors;
+  } cases[] = {
+      {{"-s", "plain"}, kNoFront},
+      {{"-m", "-s", "plain"}, kNoFront},
+      {{"-s", "nothing"}, "pixnab: no single window matches 'nothing'; no window was shown\n"},
+      {{"-i", "plain"}, kNoPlaces},
+      {{"-o", "w.bmp", "plain"}, noCapture + kNoPlaces},
+      {{"-m", "-o", "w.bmp", "other", "0", "0", "10", "10"}, noCapture + kNoPlaces},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Model model({"--toplevels=ext", "foot|plain|", "foot|other|"});
+    ASSERT_TRUE(model.Ready());
+    RunResult run = model.Pixnab(c.args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(model.Requests(), std::vector<std::string>{});
+    EXPECT_FALSE(support::FileExists(model.Path("w.bmp")));
+  }
+}
+
+// Where the compositor gives a window's own picture (ext-image-copy-capture
+// with its window sources), a window of the list is captured from it at
+// by title and by ID, an area of it too, without asking for it to come up
+// and without the line that it stayed behind; -m says it can't maximise.
+TEST(ListedToplevels, AWindowIsCapturedFromItsOwnPicture) {
+  const std::vector<std::string> arguments = {
+      "--toplevels=ext", "--output=640,480,0,0", "--offer=ext-image-copy,ext-toplevel-source",
+      "foot|plain||p", "foot|other||o"};
+  std::string otherId;
+  {
+    Model model(arguments);
+    ASSERT_TRUE(model.Ready());
+    otherId = IdOfTitle(ListLines(model.Pixnab({"-l"}).out), "other");
+  }
+  ASSERT_NE(otherId, "");
+  auto picture = [](int index, int left, int top, int right, int bottom) {
+    Picture expected;
+    expected.width = right - left;
+    expected.height = bottom - top;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) expected.pixels.push_back(model::WindowPixel(index, x, y));
+    }
+    return expected;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string errors;
+    Picture expected;
+  } cases[] = {
+      {{"plain"}, "", picture(0, 0, 0, 120, 80)},
+      {{otherId}, "", picture(1, 0, 0, 120, 80)},
+      {{"other", "10", "20", "50", "40"}, "", picture(1, 10, 20, 50, 40)},
+      {{"-m", "plain"}, kNoFront, picture(0, 0, 0, 120, 80)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Model model(arguments);
+    ASSERT_TRUE(model.Ready());
+    std::vector<std::string> args = {"-o", "w.bmp"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult run = model.Pixnab(args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.errors, c.errors);
+    Picture got;
+    ASSERT_TRUE(ReadBmp(model.Path("w.bmp"), got));
+    EXPECT_EQ(got.width, c.expected.width);
+    EXPECT_EQ(got.height, c.expected.height);
+    EXPECT_TRUE(got.pixels == c.expected.pixels);
+  }
+}
+
+// Where the compositor offers both, wlr-foreign-toplevel-management serves:
+// it knows which window is active and brings one up.
+TEST(ListedToplevels, WlrServesWhereBothAreOffered) {
+  Model model({"--toplevels=wlr,ext", "foot|terminal|a", "foot|plain|"});
+  ASSERT_TRUE(model.Ready());
+  auto lines = ListLines(model.Pixnab({"-l"}).out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].second, "terminal (*)");
+  RunResult run = model.Pixnab({"-s", "plain"});
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(model.Requests(), std::vector<std::string>{"activate plain"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The rules of the foreign-toplevel window source apart from a compositor:
+// The rules of the foreign-toplevel window sources apart from a compositor:
 // a state event's array (outside bytes) and the window IDs, which a second
-// run must find again.
+// run must find again: made from app_id and title on wlr, from the
+// identifier on the ext list.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -66,6 +67,36 @@ TEST(ToplevelIds, TwinsGetTheirOwnAndGivenOnesStay) {
   EXPECT_EQ(older.id, IdOf("foot", "twin"));
   EXPECT_EQ(newer.id, older.id + 1);
   EXPECT_EQ(third.id, older.id + 2);
+}
+
+// The ext list's IDs follow the identifier, not the title, and stay in a
+// range above sway's con_ids and Hyprland's 30 address bits. The number is
+// pinned, as above; identifiers that break the protocol's rules (empty,
+// long, not ASCII) still give an ID in the range.
+TEST(ListedIds, MadeFromTheIdentifierWithinTheirOwnRange) {
+  EXPECT_EQ(ListedIdOf("c0ffee", "foot", "wl-foot"), ListedIdOf("c0ffee", "xterm", "renamed"));
+  EXPECT_EQ(ListedIdOf("c0ffee", "", ""), 1881343408);
+  EXPECT_NE(ListedIdOf("c0ffee", "foot", "t"), ListedIdOf("c0ffef", "foot", "t"));
+  // Without one, app_id and title stand in.
+  EXPECT_EQ(ListedIdOf("", "foot", "t"), ListedIdOf("", "foot", "t"));
+  EXPECT_NE(ListedIdOf("", "foot", "t"), ListedIdOf("", "foot", "u"));
+  EXPECT_NE(ListedIdOf("", "ab", "c"), ListedIdOf("", "a", "bc"));
+  for (const std::string& identifier :
+       {std::string(), std::string("1"), std::string(4096, 'x'), std::string("\xFF\x00\x1B", 3)}) {
+    int64_t id = ListedIdOf(identifier, "", "");
+    EXPECT_GE(id, kFirstListedId) << identifier.size();
+    EXPECT_LE(id, kLastId) << identifier.size();
+  }
+  EXPECT_GE(kFirstListedId, int64_t{1} << 30);
+}
+
+TEST(ListedIds, AnIdTakenGivesTheNextWithinTheRange) {
+  Naming first{"foot", "a", 0, "one"}, second{"foot", "a", 0, "two"}, same{"x", "b", 0, "one"};
+  std::vector<Naming*> toplevels = {&first, &second, &same};
+  NameListed(toplevels);
+  EXPECT_EQ(same.id, ListedIdOf("one", "", ""));
+  EXPECT_EQ(first.id, same.id + 1);  // a compositor that broke the rule
+  EXPECT_EQ(second.id, ListedIdOf("two", "", ""));
 }
 
 }  // namespace

@@ -90,10 +90,7 @@ const zwlr_foreign_toplevel_manager_v1_listener kManagerListener = {ManagerTople
 
 template <typename T>
 T* Bind(const wl_interface& interface, uint32_t highest) {
-  const Announced* global = FindGlobal(interface.name);
-  if (global == nullptr) return nullptr;
-  return static_cast<T*>(wl_registry_bind(C().registry, global->name, &interface,
-                                          std::min(global->version, highest)));
+  return static_cast<T*>(BindGlobal(interface, highest));
 }
 
 // Binds the manager; the compositor then announces every toplevel with

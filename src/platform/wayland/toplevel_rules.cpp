@@ -18,7 +18,38 @@ uint32_t Hash(uint32_t hash, const std::string& bytes) {
   return hash;
 }
 
-int64_t Next(int64_t id) { return id == kLastId ? kFirstId : id + 1; }
+struct Range {
+  int64_t first, last;
+};
+constexpr Range kManaged = {kFirstId, kLastId};
+constexpr Range kListed = {kFirstListedId, kLastId};
+
+int64_t Within(const Range& range, uint32_t hash) {
+  return range.first + static_cast<int64_t>(hash % static_cast<uint32_t>(range.last - range.first + 1));
+}
+
+// The NUL between them keeps "ab"+"c" apart from "a"+"bc".
+uint32_t HashOf(const std::string& appId, const std::string& title) {
+  return Hash(Hash(2166136261u, appId) * 16777619u, title);
+}
+
+// Each toplevel without an ID gets idOf's, or the next free one in the
+// range, the last ones first.
+template <typename IdOf>
+void NameIn(std::vector<Naming*>& toplevels, const Range& range, IdOf idOf) {
+  std::set<int64_t> taken;
+  for (const Naming* toplevel : toplevels) {
+    if (toplevel->id != 0) taken.insert(toplevel->id);
+  }
+  for (auto it = toplevels.rbegin(); it != toplevels.rend(); ++it) {
+    Naming& toplevel = **it;
+    if (toplevel.id != 0) continue;
+    int64_t id = idOf(toplevel);
+    while (taken.count(id) != 0) id = id == range.last ? range.first : id + 1;
+    toplevel.id = id;
+    taken.insert(id);
+  }
+}
 
 }  // namespace
 
@@ -36,24 +67,21 @@ unsigned ParseStates(const void* data, size_t size) {
 }
 
 int64_t IdOf(const std::string& appId, const std::string& title) {
-  // The NUL between them keeps "ab"+"c" apart from "a"+"bc".
-  uint32_t hash = Hash(Hash(2166136261u, appId) * 16777619u, title);
-  return kFirstId + static_cast<int64_t>(hash % static_cast<uint32_t>(kLastId - kFirstId + 1));
+  return Within(kManaged, HashOf(appId, title));
+}
+
+int64_t ListedIdOf(const std::string& identifier, const std::string& appId,
+                   const std::string& title) {
+  return Within(kListed, identifier.empty() ? HashOf(appId, title) : Hash(2166136261u, identifier));
 }
 
 void Name(std::vector<Naming*>& toplevels) {
-  std::set<int64_t> taken;
-  for (const Naming* toplevel : toplevels) {
-    if (toplevel->id != 0) taken.insert(toplevel->id);
-  }
-  for (auto it = toplevels.rbegin(); it != toplevels.rend(); ++it) {
-    Naming& toplevel = **it;
-    if (toplevel.id != 0) continue;
-    int64_t id = IdOf(toplevel.appId, toplevel.title);
-    while (taken.count(id) != 0) id = Next(id);
-    toplevel.id = id;
-    taken.insert(id);
-  }
+  NameIn(toplevels, kManaged, [](const Naming& n) { return IdOf(n.appId, n.title); });
+}
+
+void NameListed(std::vector<Naming*>& toplevels) {
+  NameIn(toplevels, kListed,
+         [](const Naming& n) { return ListedIdOf(n.identifier, n.appId, n.title); });
 }
 
 }  // namespace toplevel

@@ -1,11 +1,15 @@
 // The rules of wlr-foreign-toplevel-management apart from a connection:
-// what a state event's array says, and the window IDs. The compositor
+// what a state event's array says, and the window IDs; and the IDs of
+// ext-foreign-toplevel-list's toplevels. The wlr compositor
 // gives its toplevels no number a second program could name: each
 // connection gets handles of its own, in an order the protocol does not
 // promise to keep. What every client is told alike is a toplevel's app_id
 // and title, so the ID is made from them. Another run then finds the same
 // window under the same ID while its title stays; once the title changed
-// the ID names no window, rather than another one.
+// the ID names no window, rather than another one. The ext list gives each
+// toplevel an identifier of its own that every client is told alike and
+// that the compositor gives no other toplevel: there the ID is made from
+// it, and stays while the window lives, whatever its title.
 #pragma once
 
 #include <cstddef>
@@ -35,9 +39,19 @@ constexpr int64_t kLastId = 2147483647 - 1000000;
 // The ID made from what every client is told of a toplevel.
 int64_t IdOf(const std::string& appId, const std::string& title);
 
+// The IDs of the ext list's toplevels: a range of their own, above sway's
+// con_ids and the 30 bits of Hyprland's addresses that make their IDs.
+constexpr int64_t kFirstListedId = int64_t{1} << 30;
+
+// The ID of an ext list's toplevel: made from its identifier, or where a
+// compositor sent none, from its app_id and title.
+int64_t ListedIdOf(const std::string& identifier, const std::string& appId,
+                   const std::string& title);
+
 struct Naming {
   std::string appId, title;
   int64_t id = 0;  // 0: none yet
+  std::string identifier{};  // the ext list's; empty on wlr
 };
 
 // Gives each toplevel without an ID its own, the ones already given kept:
@@ -47,6 +61,8 @@ struct Naming {
 // announces the newest first: an older twin keeps its ID when a new one
 // opens.
 void Name(std::vector<Naming*>& toplevels);
+// The same for the ext list's toplevels, with ListedIdOf in its range.
+void NameListed(std::vector<Naming*>& toplevels);
 
 }  // namespace toplevel
 }  // namespace wayland

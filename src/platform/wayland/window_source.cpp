@@ -5,17 +5,25 @@
 #ifdef PIXNAB_HAVE_WLR_FOREIGN_TOPLEVEL
 #include "foreign_toplevel.h"
 #endif
+#ifdef PIXNAB_HAVE_EXT_FOREIGN_TOPLEVEL_LIST
+#include "toplevel_list.h"
+#endif
 
 namespace wayland {
 
 namespace {
 
-// In order of preference: a compositor's own channel knows the most.
+// In order of preference: a compositor's own channel knows the most, and
+// wlr-foreign-toplevel-management more than the ext list, which can bring
+// no window up.
 const WindowSource* const kSources[] = {
     &sway::kSource,
     &hyprland::kSource,
 #ifdef PIXNAB_HAVE_WLR_FOREIGN_TOPLEVEL
     &foreign::kSource,
+#endif
+#ifdef PIXNAB_HAVE_EXT_FOREIGN_TOPLEVEL_LIST
+    &toplevel_list::kSource,
 #endif
 };
 

@@ -30,6 +30,7 @@ struct WindowSource {
   // The windows now, the most recently focused first; false when the
   // source no longer answers.
   bool (*read)(std::vector<View>& views);
+  // Null all three where the source can bring no window up (a list only).
   bool (*focus)(int64_t id);
   bool (*maximize)(int64_t id);
   bool (*unhide)(int64_t id);

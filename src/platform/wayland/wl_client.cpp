@@ -213,6 +213,13 @@ const Announced* FindGlobal(const char* interface) {
   return nullptr;
 }
 
+void* BindGlobal(const wl_interface& interface, uint32_t highest) {
+  const Announced* global = FindGlobal(interface.name);
+  if (global == nullptr) return nullptr;
+  return wl_registry_bind(g_client.registry, global->name, &interface,
+                          std::min(global->version, highest));
+}
+
 bool Roundtrip() {
   if (g_client.lost) return false;
   if (wl_display_roundtrip(g_client.display) < 0) g_client.lost = true;

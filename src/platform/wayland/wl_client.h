@@ -10,6 +10,7 @@
 #include <vector>
 
 struct wl_display;
+struct wl_interface;
 struct wl_registry;
 struct wl_shm;
 struct wl_output;
@@ -64,6 +65,9 @@ bool Open();
 Client& C();
 // The announced global of this interface, or null.
 const Announced* FindGlobal(const char* interface);
+// Binds the announced global of this interface at its version, at most
+// `highest`; null when the compositor announced none.
+void* BindGlobal(const wl_interface& interface, uint32_t highest);
 // A round trip; false once the connection has broken.
 bool Roundtrip();
 

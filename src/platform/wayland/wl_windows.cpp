@@ -85,6 +85,7 @@ DesktopLimits Limits() {
   limits.noWindowList = Windows() == nullptr;
   limits.noRectangles = Windows() != nullptr && !Windows()->placed;
   limits.noWindowPictures = limits.noRectangles && !PicturesWindows();
+  limits.noActivation = Windows() != nullptr && Windows()->focus == nullptr;
   return limits;
 }
 
@@ -178,15 +179,17 @@ LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   View view;
   if (!Find(hWnd, view)) return FALSE;
-  if (nCmdShow == SW_SHOWMAXIMIZED) Windows()->maximize(view.id);
-  if (nCmdShow == SW_SHOWNORMAL && view.hidden) Windows()->unhide(view.id);
+  const WindowSource* source = Windows();
+  if (nCmdShow == SW_SHOWMAXIMIZED && source->maximize != nullptr) source->maximize(view.id);
+  if (nCmdShow == SW_SHOWNORMAL && view.hidden && source->unhide != nullptr) source->unhide(view.id);
   return view.visible ? TRUE : FALSE;
 }
 
 HWND WINAPI SetActiveWindow(HWND /*hWnd*/) { return GetForegroundWindow(); }
 
 BOOL WINAPI SetForegroundWindow(HWND hWnd) {
-  return Windows() != nullptr && Windows()->focus(IdOf(hWnd)) ? TRUE : FALSE;
+  const WindowSource* source = Windows();
+  return source != nullptr && source->focus != nullptr && source->focus(IdOf(hWnd)) ? TRUE : FALSE;
 }
 
 // Focus raises a window.

@@ -1,5 +1,6 @@
 // A compositor of the tests' own that offers a seat and
-// wlr-foreign-toplevel-management and nothing else, with the toplevels its
+// wlr-foreign-toplevel-management (or, on request, ext-foreign-toplevel-list
+// instead or as well) and nothing else, with the toplevels its
 // command line describes: what sway never sends (minimised and maximised
 // windows, one that won't come to the front, hostile titles and state
 // arrays) for the cases to give pixnab. Like wlroots it announces the
@@ -13,9 +14,13 @@
 //   SOCKET is made in XDG_RUNTIME_DIR. TOPLEVEL is app_id|title|flags, the
 //   flags any of: a active, m minimised, M maximised, s stubborn (ignores
 //   activation), h hostile (its state array also holds an unknown state and
-//   three stray bytes).
+//   three stray bytes), c closed (closed as soon as it is announced); and
+//   after one more | its ext identifier (else "toplevel-N", N its place on
+//   the command line). --toplevels names the protocols offered (wlr); the
+//   ext list's windows have pictures of 120 x 80 (model::WindowPicture).
 #include <wayland-server.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,13 +28,14 @@
 
 #include "model.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-server-protocol.h"
+#include "ext-foreign-toplevel-list-v1-server-protocol.h"
 
 namespace {
 
 struct Toplevel {
-  std::string appId, title;
+  std::string appId, title, identifier;
   bool active = false, minimized = false, maximized = false, fullscreen = false;
-  bool stubborn = false, hostile = false;
+  bool stubborn = false, hostile = false, closes = false;
   std::vector<wl_resource*> handles;
   bool pending = false;  // a state to send when idle
 };
@@ -37,6 +43,8 @@ struct Toplevel {
 wl_display* g_display = nullptr;
 FILE* g_journal = nullptr;
 std::vector<Toplevel*> g_toplevels;  // the oldest first
+bool g_offerWlr = true, g_offerExt = false;
+constexpr int32_t kWindowWidth = 120, kWindowHeight = 80;
 
 void Journal(const char* request, const Toplevel& toplevel) {
   fprintf(g_journal, "%s %s\n", request, toplevel.title.c_str());
@@ -153,6 +161,36 @@ void BindManager(wl_client* client, void*, uint32_t version, uint32_t id) {
     zwlr_foreign_toplevel_handle_v1_send_title(handle, toplevel.title.c_str());
     zwlr_foreign_toplevel_handle_v1_send_app_id(handle, toplevel.appId.c_str());
     SendState(toplevel, handle);
+    if (toplevel.closes) zwlr_foreign_toplevel_handle_v1_send_closed(handle);
+  }
+}
+
+// The ext list: the same toplevels, with no requests to journal but the
+// list's own.
+void Forget(wl_client*, wl_resource* resource) { wl_resource_destroy(resource); }
+const struct ext_foreign_toplevel_handle_v1_interface kListed = {Forget};
+
+void StopList(wl_client*, wl_resource* list) {
+  fputs("stop\n", g_journal);
+  fflush(g_journal);
+  ext_foreign_toplevel_list_v1_send_finished(list);
+}
+const struct ext_foreign_toplevel_list_v1_interface kList = {StopList, Forget};
+
+void BindList(wl_client* client, void*, uint32_t version, uint32_t id) {
+  wl_resource* list = wl_resource_create(client, &ext_foreign_toplevel_list_v1_interface, version, id);
+  wl_resource_set_implementation(list, &kList, nullptr, nullptr);
+  for (auto it = g_toplevels.rbegin(); it != g_toplevels.rend(); ++it) {
+    Toplevel& toplevel = **it;
+    wl_resource* handle =
+        wl_resource_create(client, &ext_foreign_toplevel_handle_v1_interface, version, 0);
+    wl_resource_set_implementation(handle, &kListed, &toplevel, nullptr);
+    ext_foreign_toplevel_list_v1_send_toplevel(list, handle);
+    ext_foreign_toplevel_handle_v1_send_identifier(handle, toplevel.identifier.c_str());
+    ext_foreign_toplevel_handle_v1_send_title(handle, toplevel.title.c_str());
+    ext_foreign_toplevel_handle_v1_send_app_id(handle, toplevel.appId.c_str());
+    ext_foreign_toplevel_handle_v1_send_done(handle);
+    if (toplevel.closes) ext_foreign_toplevel_handle_v1_send_closed(handle);
   }
 }
 
@@ -166,17 +204,30 @@ void BindSeat(wl_client* client, void*, uint32_t version, uint32_t id) {
   wl_seat_send_capabilities(seat, 0);
 }
 
-bool ReadToplevel(const std::string& text, Toplevel& toplevel) {
+bool ReadToplevel(const std::string& text, int place, Toplevel& toplevel) {
   size_t first = text.find('|'), second = text.find('|', first + 1);
   if (first == std::string::npos || second == std::string::npos) return false;
+  size_t third = text.find('|', second + 1);
   toplevel.appId = text.substr(0, first);
   toplevel.title = text.substr(first + 1, second - first - 1);
-  const std::string flags = text.substr(second + 1);
+  const std::string flags = text.substr(second + 1, third - second - 1);
+  toplevel.identifier =
+      third != std::string::npos ? text.substr(third + 1) : "toplevel-" + std::to_string(place);
+  toplevel.closes = flags.find('c') != std::string::npos;
   toplevel.active = flags.find('a') != std::string::npos;
   toplevel.minimized = flags.find('m') != std::string::npos;
   toplevel.maximized = flags.find('M') != std::string::npos;
   toplevel.stubborn = flags.find('s') != std::string::npos;
   toplevel.hostile = flags.find('h') != std::string::npos;
+  return true;
+}
+
+bool ReadProtocols(const std::string& arg) {
+  const std::string option = "--toplevels=";
+  if (arg.compare(0, option.size(), option) != 0) return false;
+  const std::string names = "," + arg.substr(option.size()) + ",";
+  g_offerWlr = names.find(",wlr,") != std::string::npos;
+  g_offerExt = names.find(",ext,") != std::string::npos;
   return true;
 }
 
@@ -189,7 +240,23 @@ void Note(const std::string& line) {
   fflush(g_journal);
 }
 
-bool WindowPicture(wl_resource*, int32_t&, int32_t&, int&, std::string&) { return false; }
+// Every window of the ext list is kWindowWidth x kWindowHeight, its
+// picture the one of its place on the command line; a closed one has none.
+bool WindowPicture(wl_resource* handle, int32_t& width, int32_t& height, int& index,
+                   std::string& title) {
+  if (handle == nullptr ||
+      !wl_resource_instance_of(handle, &ext_foreign_toplevel_handle_v1_interface, &kListed)) {
+    return false;
+  }
+  const Toplevel& toplevel = Of(handle);
+  if (toplevel.closes) return false;
+  width = kWindowWidth;
+  height = kWindowHeight;
+  index = static_cast<int>(std::find(g_toplevels.begin(), g_toplevels.end(), &toplevel) -
+                           g_toplevels.begin());
+  title = toplevel.title;
+  return true;
+}
 
 }  // namespace model
 
@@ -201,8 +268,9 @@ int main(int argc, char** argv) {
       if (!valid) return 2;
       continue;
     }
+    if (ReadProtocols(argv[i])) continue;
     Toplevel* toplevel = new Toplevel;
-    if (!ReadToplevel(argv[i], *toplevel)) return 2;
+    if (!ReadToplevel(argv[i], i, *toplevel)) return 2;
     g_toplevels.push_back(toplevel);
   }
   g_journal = fopen(argv[2], "w");
@@ -213,8 +281,13 @@ int main(int argc, char** argv) {
   }
   wl_global_create(g_display, &wl_seat_interface, 1, nullptr, BindSeat);
   model::CreateGlobals(g_display);
-  wl_global_create(g_display, &zwlr_foreign_toplevel_manager_v1_interface, 3, nullptr,
-                   BindManager);
+  if (g_offerWlr) {
+    wl_global_create(g_display, &zwlr_foreign_toplevel_manager_v1_interface, 3, nullptr,
+                     BindManager);
+  }
+  if (g_offerExt) {
+    wl_global_create(g_display, &ext_foreign_toplevel_list_v1_interface, 1, nullptr, BindList);
+  }
   fputs("ready\n", g_journal);
   fflush(g_journal);
   wl_display_run(g_display);
