@@ -5,6 +5,7 @@
 // placed, turned and scaled, areas, and what pixnab says when no protocol
 // gives a picture. Every picture is compared byte for byte.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <string>
@@ -234,6 +235,26 @@ TEST(Capture, FailedExtFramesFallBackOrGiveNoPicture) {
     } else {
       EXPECT_FALSE(support::FileExists(model.Path("desk.bmp")));
     }
+  }
+}
+
+// An output unplugged during a timer run: the next picture is the desktop
+// without it, through either protocol, not a failed copy of it.
+TEST(Capture, OutputUnpluggedDuringATimerRunLeavesTheDesktop) {
+  const std::vector<Output> before = {kUpright, kScaled}, after = {kUpright};
+  for (const char* offer : {"--offer=ext-image-copy,wlr-screencopy", "--offer=wlr-screencopy"}) {
+    SCOPED_TRACE(offer);
+    // Its two buffers of the first picture filled, the scaled one goes.
+    Model model(Arguments(before, {offer, "--unplug=2"}));
+    ASSERT_TRUE(model.Ready());
+    Background run;
+    ASSERT_TRUE(run.Start({BuildDir() + "/pixnab", "-t", "1", "-o", "tick"}, model.Environment(),
+                          model.Path("")));
+    ASSERT_TRUE(WaitForFile(model.Path("tick_0002.bmp"), 20));
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(10), 0);
+    EXPECT_EQ(Difference(model.Path("tick_0001.bmp"), Expected(before, DesktopOf(before))), "");
+    EXPECT_EQ(Difference(model.Path("tick_0002.bmp"), Expected(after, DesktopOf(after))), "");
   }
 }
 

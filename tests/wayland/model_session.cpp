@@ -27,12 +27,15 @@ Model::~Model() {
 
 bool Model::Ready() const { return support::ReadFile(Journal()).rfind("ready\n", 0) == 0; }
 
+Env Model::Environment() const {
+  return {{"XDG_RUNTIME_DIR", runtime_}, {"WAYLAND_DISPLAY", "model"}, {"SWAYSOCK", ""},
+          {"DISPLAY", ""}};
+}
+
 RunResult Model::Pixnab(const std::vector<std::string>& args) const {
   std::vector<std::string> argv = {BuildDir() + "/pixnab"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return Run(argv, {{"XDG_RUNTIME_DIR", runtime_}, {"WAYLAND_DISPLAY", "model"},
-                    {"SWAYSOCK", ""}, {"DISPLAY", ""}},
-             runtime_);
+  return Run(argv, Environment(), runtime_);
 }
 
 std::vector<std::string> Model::Requests() const {

@@ -18,6 +18,8 @@ class Model {
   ~Model();
   bool Ready() const;
 
+  // What pixnab runs with on it.
+  Env Environment() const;
   RunResult Pixnab(const std::vector<std::string>& args) const;
   // A file in the folder pixnab runs in.
   std::string Path(const std::string& name) const { return runtime_ + "/" + name; }

@@ -22,6 +22,7 @@ namespace model {
 //   --fail=ext|ext-constraints|ext-stopped|ext-huge|wlr  every frame of
 //       that protocol fails (failed: unknown, buffer_constraints; the
 //       session stops; its buffer's size is 2^30 + 1 pixels wide)
+//   --unplug=N  the last output goes once N output buffers are filled
 // `valid` is false for one of them that can't be read.
 bool ReadOption(const std::string& arg, bool& valid);
 // The outputs, wl_shm, xdg-output and the offered capture globals.

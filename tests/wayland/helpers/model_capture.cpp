@@ -3,6 +3,7 @@
 #include <wayland-server.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,6 +88,10 @@ bool ReadOption(const std::string& arg, bool& valid) {
     valid = ReadFormat(format, g_options.extFormat);
   } else if (const char* fail = value("--fail=")) {
     g_options.failures.push_back(fail);
+  } else if (const char* buffers = value("--unplug=")) {
+    int count = atoi(buffers);
+    valid = count > 0;
+    UnplugAfter(count);
   } else {
     return false;
   }

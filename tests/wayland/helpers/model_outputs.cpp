@@ -13,6 +13,14 @@ namespace model {
 namespace {
 
 std::vector<Output> g_outputs;
+std::vector<wl_global*> g_globals;
+int g_unplugAfter = 0, g_filled = 0;
+bool g_unplugged = false;
+
+void Unplug() {
+  wl_global_remove(g_globals.back());
+  g_unplugged = true;
+}
 
 // wlroots' wlr_box_transform: `box` of a space `width` x `height` as the
 // transform lays it.
@@ -113,7 +121,8 @@ void CreateOutputs(wl_display* display, const std::vector<Output>& outputs) {
   g_outputs = outputs;
   for (size_t i = 0; i < g_outputs.size(); ++i) {
     g_outputs[i].index = static_cast<int>(i);
-    wl_global_create(display, &wl_output_interface, 3, &g_outputs[i], BindOutput);
+    g_globals.push_back(
+        wl_global_create(display, &wl_output_interface, 3, &g_outputs[i], BindOutput));
   }
   wl_global_create(display, &zxdg_output_manager_v1_interface, 2, nullptr, BindXdgManager);
 }
@@ -122,8 +131,11 @@ const Output* OutputOf(wl_resource* output) {
   if (output == nullptr || !wl_resource_instance_of(output, &wl_output_interface, &kOutput)) {
     return nullptr;
   }
-  return static_cast<const Output*>(wl_resource_get_user_data(output));
+  const Output* of = static_cast<const Output*>(wl_resource_get_user_data(output));
+  return g_unplugged && of == &g_outputs.back() ? nullptr : of;
 }
+
+void UnplugAfter(int buffers) { g_unplugAfter = buffers; }
 
 Box RegionInBuffer(const Output& output, const Box& region) {
   int32_t width, height;
@@ -146,6 +158,7 @@ void FillOutput(const Output& output, const Box& box, uint32_t format, uint8_t* 
           pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4);
     }
   }
+  if (++g_filled == g_unplugAfter) Unplug();
 }
 
 void FillWindow(int index, int32_t width, int32_t height, uint32_t format, uint8_t* pixels,

@@ -25,7 +25,11 @@ struct Box {
 // --output's option.
 bool ReadOutput(const char* text, Output& output);
 void CreateOutputs(wl_display* display, const std::vector<Output>& outputs);
-// The output of a client's wl_output; null for another resource.
+// The last output is unplugged once this many output buffers are filled
+// (0: never): its global goes, and its frames fail from then on.
+void UnplugAfter(int buffers);
+// The output of a client's wl_output; null for another resource and for an
+// unplugged output's.
 const Output* OutputOf(wl_resource* output);
 
 // The buffer's box of a region of the output, in output-local logical
