@@ -1,15 +1,16 @@
 # The native pixnab for Linux/X11: the program code on the X11 platform
 # (src/platform/x11). It links XCB, its MIT-SHM, RandR and DAMAGE extensions and
 # the EWMH and ICCCM helpers (Debian: libxcb1, libxcb-shm0, libxcb-randr0,
-# libxcb-damage0, libxcb-ewmh2, libxcb-icccm4;
-# Xlib with its XCB bridge for title texts: libx11-6, libx11-xcb1; the .deb's
-# Depends follow from what it links), and the system's libturbojpeg
+# libxcb-damage0, libxcb-ewmh2, libxcb-icccm4; the .deb's Depends follow from
+# what it links, and name libx11-6 besides: Xlib, loaded at run time for the
+# COMPOUND_TEXT titles alone), and the system's libturbojpeg
 # and C++ runtime; the portable build (PIXNAB_PORTABLE) links those two
 # statically, so that nothing beyond those libraries and the C library is
 # needed to run it.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-randr xcb-damage xcb-ewmh xcb-icccm x11
-                  x11-xcb)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-randr xcb-damage xcb-ewmh xcb-icccm)
+# Xlib's header only: x11_text loads the library when a title needs it.
+pkg_check_modules(XLIB REQUIRED x11)
 
 set(x11 ${PROJECT_SOURCE_DIR}/src/platform/x11)
 add_library(x11_desktop STATIC
@@ -22,7 +23,9 @@ add_library(x11_desktop STATIC
 target_include_directories(x11_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)
 # With debugging information, which CPack strips off into the -dbgsym package.
 target_compile_options(x11_desktop PRIVATE -fno-exceptions -g)
-target_link_libraries(x11_desktop PUBLIC PkgConfig::XCB host_errors pixnab_text PRIVATE pixnab_warnings)
+target_include_directories(x11_desktop PRIVATE ${XLIB_INCLUDE_DIRS})
+target_link_libraries(x11_desktop PUBLIC PkgConfig::XCB host_errors pixnab_text ${CMAKE_DL_LIBS}
+                      PRIVATE pixnab_warnings)
 
 include(${PROJECT_SOURCE_DIR}/cmake/wayland.cmake)
 

@@ -7,10 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// Last: Xlib's macros (None, Bool, Status...) reach no other header.
-#include <X11/Xlib-xcb.h>
-#include <X11/Xlib.h>
-
 namespace x11 {
 
 namespace {
@@ -29,12 +25,6 @@ bool g_opened = false;
   fflush(stdout);
   exit(0);
 }
-
-// Xlib's handlers for a broken connection and for errors: the run goes on,
-// and the next call sees the connection lost.
-int QuietIoError(_XDisplay*) { return 0; }
-void NoExit(_XDisplay*, void*) {}
-int IgnoreError(_XDisplay*, XErrorEvent*) { return 0; }
 
 xcb_screen_t* ScreenNumber(xcb_connection_t* connection, int number) {
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -64,21 +54,14 @@ void Open() {
   g_opened = true;
   const char* name = getenv("DISPLAY");
   if (name == nullptr || name[0] == '\0') NoDisplay(name);
-  _XDisplay* xlib = XOpenDisplay(name);
-  if (xlib == nullptr) NoDisplay(name);
+  int number = 0;
+  xcb_connection_t* connection = xcb_connect(name, &number);
+  if (xcb_connection_has_error(connection)) NoDisplay(name);
   // A server that goes away must end the run through failed calls, not
-  // through SIGPIPE or Xlib's handlers, which end the process. The Ctrl+C
-  // handler, installed before, takes SIGPIPE as it takes the other signals.
+  // through SIGPIPE. The Ctrl+C handler, installed before, takes SIGPIPE as
+  // it takes the other signals.
   struct sigaction pipe = {};
   if (sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
-  XSetIOErrorHandler(QuietIoError);
-  XSetIOErrorExitHandler(xlib, NoExit, nullptr);
-  XSetErrorHandler(IgnoreError);
-  // XCB's replies carry their errors; none goes to Xlib's handler.
-  XSetEventQueueOwner(xlib, XCBOwnsEventQueue);
-  xcb_connection_t* connection = XGetXCBConnection(xlib);
-  int number = DefaultScreen(xlib);
-  g_display.xlib = xlib;
   g_display.connection = connection;
   g_display.screen = ScreenNumber(connection, number);
   if (g_display.screen == nullptr) NoDisplay(name);

@@ -1,7 +1,6 @@
 // The X11 desktop behind the Win32 calls of ../win32_api.h: the one
-// connection of the process (opened by Xlib, whose text conversions the
-// titles need, and used through XCB) and the atoms pixnab reads (the EWMH
-// ones through xcb-ewmh). The properties themselves are read in
+// connection of the process (XCB) and the atoms pixnab reads (the EWMH ones
+// through xcb-ewmh). The properties themselves are read in
 // x11_properties.
 //
 // A window handle is the X ID of a client window (the window a program made,
@@ -17,8 +16,6 @@
 
 #include "../platform.h"
 
-struct _XDisplay;  // Xlib's Display
-
 namespace x11 {
 
 // The ICCCM atoms that xcb-ewmh does not intern.
@@ -31,9 +28,6 @@ struct Display {
   xcb_window_t root = 0;
   xcb_ewmh_connection_t ewmh = {};  // the EWMH atoms
   xcb_atom_t atoms[kAtomCount] = {};
-  // The same connection as Xlib holds it, for Xlib's text conversions only;
-  // XCB reads every reply and event.
-  _XDisplay* xlib = nullptr;
   bool lost = false;  // the server went away: every call fails from here on
 };
 

@@ -1,5 +1,8 @@
 #include "x11_text.h"
 
+#include <dlfcn.h>
+#include <stdlib.h>
+
 #include <vector>
 
 #include "text/title_text.h"
@@ -33,6 +36,56 @@ std::string Latin1ToUtf8(const std::string& text) {
   return out;
 }
 
+// The Xlib calls the conversion makes, looked up in libX11.so.6 with the
+// types of its header. Only a COMPOUND_TEXT title needs them, so the library
+// and its connection come with the first such title.
+#define PIXNAB_XLIB_CALLS(X)                                                               \
+  X(XOpenDisplay) X(XSetIOErrorHandler) X(XSetIOErrorExitHandler) X(XSetErrorHandler)      \
+  X(Xutf8TextPropertyToTextList) X(XFreeStringList)
+
+struct Xlib {
+#define PIXNAB_XLIB_SLOT(name) decltype(&::name) name = nullptr;
+  PIXNAB_XLIB_CALLS(PIXNAB_XLIB_SLOT)
+#undef PIXNAB_XLIB_SLOT
+  ::Display* display = nullptr;
+};
+
+bool Load(Xlib& calls) {
+  void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return false;
+  bool all = true;
+#define PIXNAB_XLIB_LOOKUP(name)                                            \
+  calls.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));  \
+  all = all && calls.name != nullptr;
+  PIXNAB_XLIB_CALLS(PIXNAB_XLIB_LOOKUP)
+#undef PIXNAB_XLIB_LOOKUP
+  return all;
+}
+
+// Xlib's handlers for a broken connection and for errors: the run goes on,
+// and the next call sees the connection lost.
+int QuietIoError(::Display*) { return 0; }
+void NoExit(::Display*, void*) {}
+int IgnoreError(::Display*, XErrorEvent*) { return 0; }
+
+// Xlib's own connection to the display, for its converters, which ask the
+// server for their atoms.
+bool OpenConverter(Xlib& xlib) {
+  if (!Load(xlib)) return false;
+  xlib.XSetIOErrorHandler(QuietIoError);
+  xlib.XSetErrorHandler(IgnoreError);
+  xlib.display = xlib.XOpenDisplay(getenv("DISPLAY"));
+  if (xlib.display == nullptr) return false;
+  xlib.XSetIOErrorExitHandler(xlib.display, NoExit, nullptr);
+  return true;
+}
+
+Xlib* Converter() {
+  static Xlib xlib;
+  static bool opened = OpenConverter(xlib);
+  return opened ? &xlib : nullptr;
+}
+
 }  // namespace
 
 std::string StringToUtf8(const std::string& text) {
@@ -43,6 +96,8 @@ std::string StringToUtf8(const std::string& text) {
 std::string CompoundTextToUtf8(const std::string& text) {
   Display& display = DisplayOrExit();
   if (!Alive() || text.empty()) return "";
+  Xlib* xlib = Converter();
+  if (xlib == nullptr) return "";
   XTextProperty property;
   property.value = reinterpret_cast<unsigned char*>(const_cast<char*>(text.data()));
   property.encoding = display.atoms[kCompoundText];
@@ -51,9 +106,9 @@ std::string CompoundTextToUtf8(const std::string& text) {
   char** list = nullptr;
   int count = 0;
   // Success, or the number of characters it could not convert.
-  int status = Xutf8TextPropertyToTextList(display.xlib, &property, &list, &count);
+  int status = xlib->Xutf8TextPropertyToTextList(xlib->display, &property, &list, &count);
   std::string out = status >= 0 && list != nullptr && count > 0 ? list[0] : "";
-  if (list != nullptr) XFreeStringList(list);
+  if (list != nullptr) xlib->XFreeStringList(list);
   return Repaired(out);
 }
 
