@@ -4,6 +4,9 @@
 // them.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -51,6 +54,22 @@ inline void PackBgrxRow(const uint8_t* in, uint8_t* out, int width) {
   if (x < width) memcpy(out, in, 3);
 }
 
+// Memory about to be written whole: its pages, where fresh, are made in one
+// call instead of a fault each (a screen's worth is thousands of pages).
+// Only whole pages inside the block; a kernel without MADV_POPULATE_WRITE
+// (before Linux 5.14) faults them in as before.
+inline void PrepareForWrite(void* block, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) / page * page;
+  uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) / page * page;
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
 // GetDIBits' rows: `convert(row, target, width)` writes one row of the
 // bitmap (width pixels, counted from its top) into the DIB's line; only what
 // it leaves is cleared (the padding, the columns and rows beyond the
@@ -67,6 +86,7 @@ int FillDibRows(const BITMAPINFOHEADER& header, UINT start, UINT cLines, void* b
   int width = header.biWidth < bitmapWidth ? header.biWidth : bitmapWidth;
   size_t rowBytes = static_cast<size_t>(width) * (header.biBitCount / 8);
   uint8_t* out = static_cast<uint8_t*>(bits);
+  PrepareForWrite(out, static_cast<size_t>(lines * stride));
   for (int64_t line = 0; line < lines; ++line) {
     int64_t scan = start + line;
     int64_t row = bottomUp ? height - 1 - scan : scan;  // the DIB meets the bitmap at its top
