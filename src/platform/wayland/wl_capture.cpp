@@ -66,8 +66,10 @@ bool ScreencopyPart(const Output& output, const Box& part, Frame& frame, Box& fr
 }
 
 // ext-image-copy-capture takes outputs whole; a frame it fails is asked of
-// wlr-screencopy where the compositor offers that too.
-bool CopyOutput(const Output& output, const Box& area, uint8_t* target, size_t stride) {
+// wlr-screencopy where the compositor offers that too. A frame that holds
+// the target's rows as they are goes to `taken`, where the caller takes one.
+bool CopyOutput(const Output& output, const Box& area, uint8_t* target, size_t stride,
+                FrameMemory* taken) {
   Box part = Intersect(area, OutputBox(output));
   if (part.right <= part.left || part.bottom <= part.top) return true;
   Frame frame;
@@ -78,7 +80,12 @@ bool CopyOutput(const Output& output, const Box& area, uint8_t* target, size_t s
     frame = Frame{};
     done = !C().lost && ScreencopyPart(output, part, frame, frameBox);
   }
-  if (done) Place(frame, {frameBox, part, area.left, area.top}, target, stride);
+  Placement at = {frameBox, part, area.left, area.top};
+  if (done && taken != nullptr && FrameIsTarget(frame, at, stride)) {
+    *taken = FrameMemory{frame.pixels, frame.size};
+    return true;
+  }
+  if (done) Place(frame, at, target, stride);
   Release(frame);
   return done;
 }
@@ -99,20 +106,35 @@ bool CanCapture() { return ImageCopyOffered() || ScreencopyOffered(); }
 bool CaptureGaveNone() { return g_gaveNone; }
 
 bool CopyDesktopArea(int left, int top, int width, int height, uint8_t* target,
-                     size_t stride) {
+                     size_t stride, FrameMemory* taken) {
   g_gaveNone = false;
   if (!CanCapture() || C().lost) return false;
   Box area = {left, top, left + width, top + height};
   // What no output covers is black; an area inside one output needs no fill.
   bool covered = false;
-  for (const Output* output : C().outputs) covered = covered || Inside(area, OutputBox(*output));
-  if (!covered) Blacken(width, height, target, stride);
+  int showing = 0;
   for (const Output* output : C().outputs) {
-    if (CopyOutput(*output, area, target, stride)) continue;
+    covered = covered || Inside(area, OutputBox(*output));
+    Box part = Intersect(area, OutputBox(*output));
+    if (part.right > part.left && part.bottom > part.top) ++showing;
+  }
+  if (!covered) Blacken(width, height, target, stride);
+  // Only the one output that shows all of it can hand its frame over.
+  if (!covered || showing != 1) taken = nullptr;
+  for (const Output* output : C().outputs) {
+    if (CopyOutput(*output, area, target, stride, taken)) continue;
     g_gaveNone = !C().lost;
     return false;
   }
   return true;
+}
+
+void ReleaseFrameMemory(FrameMemory& memory) {
+  Frame frame;
+  frame.pixels = memory.pixels;
+  frame.size = memory.size;
+  Release(frame);
+  memory = FrameMemory{};
 }
 
 bool CanCaptureWindows() { return WindowCopyOffered(); }

@@ -14,12 +14,23 @@ struct ext_foreign_toplevel_handle_v1;
 
 namespace wayland {
 
+// A frame's shared memory, handed over to the caller.
+struct FrameMemory {
+  uint8_t* pixels = nullptr;
+  size_t size = 0;
+};
+
 // Copies the desktop area (left, top, width, height) into `target`, 4 bytes
 // a pixel (blue, green, red, 0), rows of `stride` bytes from the top; what
 // no output covers is black. False when the compositor offers no capture or
-// a capture fails.
+// a capture fails. With `taken`, an area that one upright output shows whole
+// and whose frame holds exactly its rows, `stride` bytes each, is not copied:
+// the frame's memory goes to `taken` (the same bytes), and `target` is left
+// as it was.
 bool CopyDesktopArea(int left, int top, int width, int height, uint8_t* target,
-                     size_t stride);
+                     size_t stride, FrameMemory* taken = nullptr);
+// Unmaps memory that CopyDesktopArea handed over.
+void ReleaseFrameMemory(FrameMemory& memory);
 // Whether the compositor lets programs read the screen at all.
 bool CanCapture();
 // Whether the last copy got no picture from the compositor, with the

@@ -4,7 +4,9 @@
 
 namespace wayland {
 
-bool CopyDesktopArea(int, int, int, int, uint8_t*, size_t) { return false; }
+bool CopyDesktopArea(int, int, int, int, uint8_t*, size_t, FrameMemory*) { return false; }
+
+void ReleaseFrameMemory(FrameMemory&) {}
 
 bool CanCapture() { return false; }
 

@@ -44,6 +44,10 @@ bool PlaceRows(const Frame& frame, const Placement& at, uint8_t* target, size_t 
   return true;
 }
 
+bool SameBox(const Box& a, const Box& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 }  // namespace
 
 bool SupportedFormat(uint32_t format) {
@@ -128,6 +132,15 @@ void Place(const Frame& frame, const Placement& at, uint8_t* target, size_t stri
       out[3] = 0;
     }
   }
+}
+
+bool FrameIsTarget(const Frame& frame, const Placement& at, size_t stride) {
+  int64_t width = at.copy.right - at.copy.left, height = at.copy.bottom - at.copy.top;
+  return frame.transform == WL_OUTPUT_TRANSFORM_NORMAL && !frame.yInvert &&
+         (frame.format == WL_SHM_FORMAT_XRGB8888 || frame.format == WL_SHM_FORMAT_ARGB8888) &&
+         SameBox(at.frameBox, at.copy) && at.left == at.copy.left && at.top == at.copy.top &&
+         frame.width == width && frame.height == height && frame.stride == stride &&
+         stride == static_cast<size_t>(width) * 4;
 }
 
 }  // namespace wayland

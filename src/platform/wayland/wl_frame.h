@@ -46,5 +46,9 @@ struct Placement {
 // Copies `at.copy` of the frame into the target (4 bytes a pixel: blue,
 // green, red, 0; rows of `stride` bytes).
 void Place(const Frame& frame, const Placement& at, uint8_t* target, size_t stride);
+// Whether the frame's memory holds the target's rows as they are: all of
+// the frame is `at.copy`, upright, top row first, rows of `stride` bytes
+// with nothing between them, and the target begins where the copy does.
+bool FrameIsTarget(const Frame& frame, const Placement& at, size_t stride);
 
 }  // namespace wayland

@@ -18,9 +18,21 @@ namespace {
 struct Bitmap {
   int width = 0, height = 0;
   // Top-down rows of width * 4 bytes, from calloc: a large block comes as
-  // untouched zero pages, so the capture writes each page once.
+  // untouched zero pages, so the capture writes each page once. A capture
+  // of the whole bitmap whose frame holds these very rows puts the frame's
+  // memory here instead (`frame`), and nothing is copied.
   uint8_t* pixels = nullptr;
+  FrameMemory frame;
 };
+
+void FreePixels(Bitmap& bitmap) {
+  if (bitmap.frame.pixels != nullptr) {
+    ReleaseFrameMemory(bitmap.frame);
+  } else {
+    free(bitmap.pixels);
+  }
+  bitmap.pixels = nullptr;
+}
 
 struct Dc {
   bool screen = false;
@@ -72,7 +84,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
   }
   void* pixels = calloc(static_cast<size_t>(cx) * static_cast<size_t>(cy), 4);
   if (pixels == nullptr) return nullptr;
-  return g_bitmaps.Add<HBITMAP>(new Bitmap{cx, cy, static_cast<uint8_t*>(pixels)});
+  return g_bitmaps.Add<HBITMAP>(new Bitmap{cx, cy, static_cast<uint8_t*>(pixels), {}});
 }
 
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
@@ -95,7 +107,15 @@ BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
   if (!ClipToBitmap(bitmap, x, y, cx, cy, x1, y1)) return TRUE;
   size_t stride = static_cast<size_t>(bitmap.width) * 4;
   uint8_t* at = bitmap.pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
-  return ReadScreenArea(x1, y1, cx, cy, at, stride) ? TRUE : FALSE;
+  bool whole = x == 0 && y == 0 && cx == bitmap.width && cy == bitmap.height;
+  FrameMemory taken;
+  if (!ReadScreenArea(x1, y1, cx, cy, at, stride, whole ? &taken : nullptr)) return FALSE;
+  if (taken.pixels != nullptr) {
+    FreePixels(bitmap);
+    bitmap.pixels = taken.pixels;
+    bitmap.frame = taken;
+  }
+  return TRUE;
 }
 
 BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
@@ -143,7 +163,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
   if (bitmap == nullptr) return FALSE;
   if (g_dcs.Any([&](const Dc& dc) { return dc.selected == bitmap; })) return FALSE;
   g_bitmaps.Forget(bitmap);
-  free(bitmap->pixels);
+  FreePixels(*bitmap);
   delete bitmap;
   return TRUE;
 }

@@ -76,11 +76,12 @@ bool WindowPictureRead(Box& box) {
   return g_window.window != nullptr;
 }
 
-bool ReadScreenArea(int left, int top, int width, int height, uint8_t* target, size_t stride) {
+bool ReadScreenArea(int left, int top, int width, int height, uint8_t* target, size_t stride,
+                    FrameMemory* taken) {
   if (g_window.window != nullptr) {
     return CopyWindowArea(g_window.window, g_window.box, left, top, width, height, target, stride);
   }
-  if (!UsePortal()) return CopyDesktopArea(left, top, width, height, target, stride);
+  if (!UsePortal()) return CopyDesktopArea(left, top, width, height, target, stride, taken);
   if (!FreshPicture()) return false;
   const portal::Picture& p = g_shot.picture;
   Box box = DesktopBox();

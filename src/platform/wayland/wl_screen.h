@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wl_capture.h"
 #include "wl_client.h"
 
 struct ext_foreign_toplevel_handle_v1;
@@ -18,8 +19,10 @@ namespace wayland {
 bool CanReadScreen();
 
 // Copies the desktop area (left, top, width, height) into `target` as
-// CopyDesktopArea does (wl_capture.h); false when it can't be read.
-bool ReadScreenArea(int left, int top, int width, int height, uint8_t* target, size_t stride);
+// CopyDesktopArea does (wl_capture.h), handing a frame over in `taken` as it
+// does; false when it can't be read.
+bool ReadScreenArea(int left, int top, int width, int height, uint8_t* target, size_t stride,
+                    FrameMemory* taken = nullptr);
 
 // The window a capture is about to take, where the compositor gives its own
 // picture: ReadScreenArea then reads that picture, in the coordinates of
