@@ -44,6 +44,44 @@ bool PlaceRows(const Frame& frame, const Placement& at, uint8_t* target, size_t 
   return true;
 }
 
+// Where the pixel (x, y) of the upright picture, W x H, lies in the frame's
+// memory: its offset in bytes.
+int64_t FrameOffset(const Frame& frame, int64_t x, int64_t y, int64_t w, int64_t h) {
+  int64_t fx, fy;
+  Untransform(frame.transform, x, y, w, h, fx, fy);
+  if (frame.yInvert) fy = frame.height - 1 - fy;
+  return fy * frame.stride + fx * 4;
+}
+
+// A frame at the picture's own size (turned, flipped, y-inverted): each
+// pixel along a row of the target is one fixed step on from the last in
+// the frame, the same pixels as the general mapping in Place takes.
+bool PlaceUnscaled(const Frame& frame, const Placement& at, uint8_t* target, size_t stride) {
+  bool turned = (frame.transform & 1) != 0;
+  int64_t w = turned ? frame.height : frame.width, h = turned ? frame.width : frame.height;
+  if (w != at.frameBox.right - at.frameBox.left || h != at.frameBox.bottom - at.frameBox.top) {
+    return false;
+  }
+  bool swap = frame.format == WL_SHM_FORMAT_XBGR8888 || frame.format == WL_SHM_FORMAT_ABGR8888;
+  int blue = swap ? 2 : 0, red = 2 - blue;
+  int64_t x0 = at.copy.left - at.frameBox.left;
+  for (int32_t y = at.copy.top; y < at.copy.bottom; ++y) {
+    uint8_t* out = target + static_cast<size_t>(y - at.top) * stride +
+                   static_cast<size_t>(at.copy.left - at.left) * 4;
+    int64_t ty = y - at.frameBox.top;
+    int64_t first = FrameOffset(frame, x0, ty, w, h);
+    int64_t step = FrameOffset(frame, x0 + 1, ty, w, h) - first;
+    const uint8_t* in = frame.pixels + first;
+    for (int32_t x = at.copy.left; x < at.copy.right; ++x, out += 4, in += step) {
+      out[0] = in[blue];
+      out[1] = in[1];
+      out[2] = in[red];
+      out[3] = 0;
+    }
+  }
+  return true;
+}
+
 bool SameBox(const Box& a, const Box& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -113,6 +151,7 @@ Box Intersect(const Box& a, const Box& b) {
 
 void Place(const Frame& frame, const Placement& at, uint8_t* target, size_t stride) {
   if (PlaceRows(frame, at, target, stride)) return;
+  if (PlaceUnscaled(frame, at, target, stride)) return;
   bool turned = (frame.transform & 1) != 0;
   int64_t w = turned ? frame.height : frame.width, h = turned ? frame.width : frame.height;
   int64_t bw = at.frameBox.right - at.frameBox.left, bh = at.frameBox.bottom - at.frameBox.top;
@@ -122,10 +161,8 @@ void Place(const Frame& frame, const Placement& at, uint8_t* target, size_t stri
                    static_cast<size_t>(at.copy.left - at.left) * 4;
     int64_t ty = (y - at.frameBox.top) * h / bh;
     for (int32_t x = at.copy.left; x < at.copy.right; ++x, out += 4) {
-      int64_t fx, fy;
-      Untransform(frame.transform, (x - at.frameBox.left) * w / bw, ty, w, h, fx, fy);
-      if (frame.yInvert) fy = frame.height - 1 - fy;
-      const uint8_t* in = frame.pixels + fy * frame.stride + fx * 4;
+      const uint8_t* in =
+          frame.pixels + FrameOffset(frame, (x - at.frameBox.left) * w / bw, ty, w, h);
       out[0] = swap ? in[2] : in[0];
       out[1] = in[1];
       out[2] = swap ? in[0] : in[2];
