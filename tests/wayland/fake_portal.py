@@ -6,7 +6,11 @@ fake_portal.py screenshot MODE FOLDER
     each request by MODE: "picture" (a copy of FOLDER/source.png in
     FOLDER/Pictures, a fresh name each time, with a blank in it), "link" (a
     symbolic link there to FOLDER/source.png), "notpng" (a text file there),
-    "refuse" (response 1, no file). Each request is logged on stdout.
+    "refuse" (response 1, no file), "silent" (no answer: the request waits
+    until it is closed, and then ends without one), "late" (the first
+    request is answered only when it is closed, with a picture all the same,
+    as a portal that had it on its way; later ones as "picture"). Each
+    request and each Close is logged on stdout.
 fake_portal.py access
     org.freedesktop.impl.portal.Access for xdg-desktop-portal, which exports
     its Screenshot interface only beside an Access backend; it denies, and
@@ -36,19 +40,22 @@ class Screenshot(dbus.service.Object):
         token = str(options.get("handle_token", "t%d" % self.count))
         handle = "%s/request/%s/%s" % (DESKTOP, sender[1:].replace(".", "_"), token)
         print("screenshot interactive=%s" % bool(options.get("interactive", False)), flush=True)
-        GLib.idle_add(self.answer, handle)
+        if self.mode in ("silent", "late") and (self.mode == "silent" or self.count == 1):
+            Request(self, handle, self.count)
+        else:
+            GLib.idle_add(self.answer, handle, self.count)
         return dbus.ObjectPath(handle)
 
     @dbus.service.method("org.freedesktop.DBus.Properties", in_signature="ss", out_signature="v")
     def Get(self, interface, name):
         return dbus.UInt32(2, variant_level=1)
 
-    def answer(self, handle):
+    def answer(self, handle, number):
         code, results = 0, {}
         pictures = os.path.join(self.folder, "Pictures")
-        path = os.path.join(pictures, "Screenshot %d.png" % self.count)
+        path = os.path.join(pictures, "Screenshot %d.png" % number)
         source = os.path.join(self.folder, "source.png")
-        if self.mode == "picture":
+        if self.mode in ("picture", "late"):
             shutil.copyfile(source, path)
         elif self.mode == "link":
             os.symlink(source, path)
@@ -63,6 +70,21 @@ class Screenshot(dbus.service.Object):
         message.append(dbus.UInt32(code), dbus.Dictionary(results, signature="sv"))
         self.bus.send_message(message)
         return False
+
+
+class Request(dbus.service.Object):
+    """An unanswered request, at its handle, until it is closed."""
+
+    def __init__(self, screenshot, handle, number):
+        super().__init__(screenshot.bus, handle)
+        self.screenshot, self.handle, self.number = screenshot, handle, number
+
+    @dbus.service.method("org.freedesktop.portal.Request", in_signature="", out_signature="")
+    def Close(self):
+        print("close %d" % self.number, flush=True)
+        self.remove_from_connection()
+        if self.screenshot.mode == "late":
+            GLib.idle_add(self.screenshot.answer, self.handle, self.number)
 
 
 class Access(dbus.service.Object):

@@ -87,6 +87,13 @@ std::vector<std::string> Listed(const std::string& folder) {
   return names;
 }
 
+// How often `word` stands in `text` (a service's log).
+size_t Count(const std::string& text, const std::string& word) {
+  size_t count = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
 class PortalTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -167,11 +174,56 @@ TEST_F(PortalTest, TimerAsksForEachPicture) {
   ExpectGrimsPicture(dir + "/out/t_0002.bmp", 0, 0, kDesktopWidth, kDesktopHeight, dir);
   // One request a picture, and every file of the portal's removed.
   std::string log = support::ReadFile(dir + "/out/service/service.log");
-  size_t requests = 0;
-  for (size_t at = log.find("screenshot"); at != std::string::npos; at = log.find("screenshot", at + 1)) {
-    ++requests;
-  }
-  EXPECT_EQ(requests, pictures.size() - 1) << log;
+  EXPECT_EQ(Count(log, "screenshot"), pictures.size() - 1) << log;
+  EXPECT_EQ(Listed(dir + "/out/service/Pictures"), std::vector<std::string>{});
+}
+
+// A portal that takes the request and never answers (as Debian 12's does
+// when its dialog for the first screenshot goes unanswered): pixnab waits
+// the 30 s a human may need for that dialog, then tells the portal that it
+// no longer waits, says it got no picture and writes none.
+TEST_F(PortalTest, AnUnansweredRequestIsGivenUpAfterThirtySeconds) {
+  std::string dir = WorkDir("silent");
+  RunResult run = InPortalSession(
+      "silent", dir,
+      "start=$(date +%s%N); ./pixnab -o desk.bmp; status=$?; "
+      "echo $(( ($(date +%s%N) - start) / 1000000 )) >waited_ms; exit $status");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "Error 3 ...");
+  EXPECT_EQ(run.errors, "pixnab: the screenshot portal gave no picture\n");
+  EXPECT_EQ(Listed(dir), (std::vector<std::string>{"service", "waited_ms"}));
+  long waited = std::stol("0" + support::ReadFile(dir + "/waited_ms"));
+  EXPECT_GE(waited, 30000);
+  EXPECT_LT(waited, 40000);
+  std::string log = support::ReadFile(dir + "/service/service.log");
+  EXPECT_EQ(Count(log, "screenshot"), 1u) << log;
+  EXPECT_EQ(Count(log, "close 1"), 1u) << log;
+  EXPECT_EQ(Listed(dir + "/service/Pictures"), std::vector<std::string>{});
+}
+
+// In a timer run the portal's answer to a request given up on may come
+// while pixnab still runs: its file is removed as a picture's would be, and
+// the run goes on with the next picture.
+TEST_F(PortalTest, ALateAnswerInATimerRunLeavesNoFile) {
+  std::string dir = WorkDir("late");
+  ASSERT_EQ(wle2e::Run({"grim", dir + "/source.png"}, g_sway->env(), dir).exitCode, 0);
+  RunResult run = InPortalSession(
+      "late", dir + "/out",
+      "./pixnab -o t.bmp -t 1 & p=$!; "
+      "for i in $(seq 1000); do [ -f t_0002.bmp ] && break; sleep 0.05; done; "
+      "kill -TERM $p; wait $p",
+      dir + "/source.png");
+  EXPECT_EQ(run.out, "\nHit <Ctrl>+C or <Strg>+C to stop...\nError 3 ...");
+  EXPECT_EQ(run.errors, "pixnab: the screenshot portal gave no picture\n");
+  std::vector<std::string> pictures = Listed(dir + "/out");
+  ASSERT_GE(pictures.size(), 2u);
+  EXPECT_EQ(pictures[0], "service");
+  EXPECT_EQ(pictures[1], "t_0002.bmp");
+  ExpectGrimsPicture(dir + "/out/t_0002.bmp", 0, 0, kDesktopWidth, kDesktopHeight, dir);
+  std::string log = support::ReadFile(dir + "/out/service/service.log");
+  EXPECT_EQ(Count(log, "close 1"), 1u) << log;
+  EXPECT_EQ(Count(log, "close"), 1u) << log;
+  // The late picture's file and every other one removed.
   EXPECT_EQ(Listed(dir + "/out/service/Pictures"), std::vector<std::string>{});
 }
 

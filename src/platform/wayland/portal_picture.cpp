@@ -117,4 +117,16 @@ bool RemoveIfSame(const std::string& path, const FileIdentity& identity) {
   return unlink(path.c_str()) == 0;
 }
 
+bool PictureOfUri(const std::string& uri, Picture& picture) {
+  std::string path;
+  std::vector<uint8_t> bytes;
+  FileIdentity identity;
+  if (!PathOfFileUri(uri, path) || !ReadOwnFile(path, bytes, identity) ||
+      !DecodePng(bytes.data(), bytes.size(), picture)) {
+    return false;
+  }
+  RemoveIfSame(path, identity);
+  return true;
+}
+
 }  // namespace wayland::portal

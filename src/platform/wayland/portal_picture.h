@@ -59,4 +59,9 @@ bool ReadOwnFile(const std::string& path, std::vector<uint8_t>& bytes, FileIdent
 // Removes `path` if it is still the file that was read.
 bool RemoveIfSame(const std::string& path, const FileIdentity& identity);
 
+// The picture at a file:// URI of the portal's: read and decoded, then its
+// file removed, as it was made for us alone. False, and the file left, when
+// it is no PNG of ours.
+bool PictureOfUri(const std::string& uri, Picture& picture);
+
 }  // namespace wayland::portal

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace wayland::portal {
@@ -23,7 +24,7 @@ constexpr const char* kInterface = "org.freedesktop.portal.Screenshot";
   X(sd_bus_call_method) X(sd_bus_get_property_trivial) X(sd_bus_message_read)               \
   X(sd_bus_message_skip) X(sd_bus_message_enter_container) X(sd_bus_message_exit_container) \
   X(sd_bus_message_unref) X(sd_bus_slot_unref) X(sd_bus_error_free) X(sd_bus_process)       \
-  X(sd_bus_wait)
+  X(sd_bus_wait) X(sd_bus_call_method_async) X(sd_bus_flush)
 
 struct SdBus {
 #define PIXNAB_SD_BUS_SLOT(name) decltype(&::name) name = nullptr;
@@ -61,13 +62,22 @@ double Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// What the Response signal carried.
+// One request: what its Response carried, and the matches that wait for
+// it. A request given up on lives on for the run, so that an answer that
+// comes late still has its file removed.
 struct Response {
   Session* session = nullptr;
   bool arrived = false;
+  bool abandoned = false;
   uint32_t code = 2;
   std::string uri;
+  sd_bus_slot* slots[2] = {nullptr, nullptr};
 };
+
+std::vector<std::unique_ptr<Response>>& Abandoned() {
+  static std::vector<std::unique_ptr<Response>> abandoned;
+  return abandoned;
+}
 
 // Its results: a{sv}, of which "uri" (a string) is ours.
 void ReadResults(const SdBus& c, sd_bus_message* m, Response& response) {
@@ -92,6 +102,8 @@ int OnResponse(sd_bus_message* m, void* data, sd_bus_error*) {
   response.arrived = true;
   if (c.sd_bus_message_read(m, "u", &response.code) < 0) response.code = 2;
   if (response.code == 0) ReadResults(c, m, response);
+  Picture late;
+  if (response.abandoned) PictureOfUri(response.uri, late);
   return 0;
 }
 
@@ -143,6 +155,18 @@ void WaitFor(Session& s, const Response& response, double seconds) {
   }
 }
 
+// Tells the portal that its answer is no longer awaited (Request.Close,
+// whose reply is not awaited either: a portal that hangs may not send one),
+// and keeps listening, in case the answer comes all the same.
+void GiveUp(Session& s, const std::string& handle, std::unique_ptr<Response> response) {
+  s.calls.sd_bus_call_method_async(s.bus, nullptr, kDestination, handle.c_str(),
+                                   "org.freedesktop.portal.Request", "Close", nullptr, nullptr,
+                                   "");
+  s.calls.sd_bus_flush(s.bus);
+  response->abandoned = true;
+  Abandoned().push_back(std::move(response));
+}
+
 }  // namespace
 
 bool Offered() {
@@ -164,35 +188,32 @@ Answer RequestScreenshot(double seconds, std::string& uri) {
   if (s == nullptr) return Answer::kNoAnswer;
   static unsigned requests = 0;
   std::string token = "pixnab" + std::to_string(getpid()) + "_" + std::to_string(++requests);
-  Response response;
-  response.session = s;
+  auto response = std::make_unique<Response>();
+  response->session = s;
   std::string expected = RequestPath(*s, token);
-  sd_bus_slot* slot = expected.empty() ? nullptr : Match(*s, expected.c_str(), response);
+  if (!expected.empty()) response->slots[0] = Match(*s, expected.c_str(), *response);
   std::string handle = Call(*s, token);
   // An older portal answers on a path of its own choosing.
-  sd_bus_slot* other = nullptr;
-  if (!handle.empty() && handle != expected) other = Match(*s, handle.c_str(), response);
-  if (!handle.empty() && (slot != nullptr || other != nullptr)) WaitFor(*s, response, seconds);
-  s->calls.sd_bus_slot_unref(slot);
-  s->calls.sd_bus_slot_unref(other);
-  if (!response.arrived) return Answer::kNoAnswer;
-  if (response.code != 0 || response.uri.empty()) return Answer::kRefused;
-  uri = response.uri;
+  if (!handle.empty() && handle != expected) {
+    response->slots[1] = Match(*s, handle.c_str(), *response);
+  }
+  if (!handle.empty() && (response->slots[0] != nullptr || response->slots[1] != nullptr)) {
+    WaitFor(*s, *response, seconds);
+  }
+  if (!response->arrived && !handle.empty()) {
+    GiveUp(*s, handle, std::move(response));
+    return Answer::kNoAnswer;
+  }
+  for (sd_bus_slot* slot : response->slots) s->calls.sd_bus_slot_unref(slot);
+  if (!response->arrived) return Answer::kNoAnswer;
+  if (response->code != 0 || response->uri.empty()) return Answer::kRefused;
+  uri = response->uri;
   return Answer::kPicture;
 }
 
 bool TakeScreenshot(double seconds, Picture& picture) {
-  std::string uri, path;
-  if (RequestScreenshot(seconds, uri) != Answer::kPicture || !PathOfFileUri(uri, path)) {
-    return false;
-  }
-  std::vector<uint8_t> bytes;
-  FileIdentity identity;
-  if (!ReadOwnFile(path, bytes, identity) || !DecodePng(bytes.data(), bytes.size(), picture)) {
-    return false;
-  }
-  RemoveIfSame(path, identity);
-  return true;
+  std::string uri;
+  return RequestScreenshot(seconds, uri) == Answer::kPicture && PictureOfUri(uri, picture);
 }
 
 }  // namespace wayland::portal

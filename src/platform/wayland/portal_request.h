@@ -21,11 +21,12 @@ enum class Answer {
 };
 
 // One non-interactive screenshot of the whole desktop; waits at most
-// `seconds` for the portal's Response.
+// `seconds` for the portal's Response. A request still unanswered then is
+// closed, and should its answer come later in the run (a timer's), the
+// file it names is removed as the picture's would be.
 Answer RequestScreenshot(double seconds, std::string& uri);
 
-// The picture of one request: the portal's file read, decoded and then
-// removed, as it was made for us alone. False when there is none.
+// The picture of one request (PictureOfUri). False when there is none.
 bool TakeScreenshot(double seconds, Picture& picture);
 
 }  // namespace wayland::portal
