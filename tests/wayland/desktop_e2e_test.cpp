@@ -5,9 +5,7 @@
 // what these compositors don't tell; what each portal answers a user's
 // first screenshot and a missing Pictures folder.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "support/files.h"
@@ -26,27 +24,12 @@ constexpr Desktop kDesktops[] = {{"gnome", 2080, 720}, {"kde", 2560, 720}};
 const std::string kTellsNothing = "pixnab: this compositor tells programs nothing about other windows\n";
 const std::string kNoPicture = "pixnab: the screenshot portal gave no picture\n";
 
-std::string WorkDir(const std::string& name) {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string dir = StateDir() + "/" + test->name() + "." + name;
-  support::RemoveTree(dir);
-  mkdir(StateDir().c_str(), 0755);
-  mkdir(dir.c_str(), 0755);
-  return dir;
-}
-
 // The shell commands beside a headless desktop (tests/wayland/desktop-session).
 RunResult OnDesktop(const std::string& desktop, const std::string& dir,
                     const std::string& commands, const Env& env = {}) {
   return Run({SourceRoot() + "/tests/wayland/desktop-session", desktop, dir,
               BuildDir() + "/pixnab", "--", commands},
              env, StateDir(), 150);
-}
-
-std::vector<std::string> Listed(const std::string& folder) {
-  std::vector<std::string> names = support::ListFolder(folder);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // How many pixels of `ours` differ from the area of `whole` at (left, top).
@@ -84,7 +67,7 @@ TEST(DesktopPortal, PicturesAreTheCompositorsOwn) {
       "for i in $(seq 200); do [ -f t_0002.bmp ] && break; sleep 0.05; done; kill -TERM $p; wait $p";
   for (const Desktop& desktop : kDesktops) {
     SCOPED_TRACE(desktop.name);
-    std::string dir = WorkDir(desktop.name);
+    std::string dir = CaseDir(desktop.name);
     RunResult run = OnDesktop(desktop.name, dir, commands);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "\nHit <Ctrl>+C or <Strg>+C to stop...\n");
@@ -107,7 +90,7 @@ TEST(DesktopPortal, PicturesAreTheCompositorsOwn) {
     EXPECT_LT(MeanDifference(jpeg, after), 2.0);
     ASSERT_TRUE(ReadBmp(dir + "/t_0002.bmp", timed));
     EXPECT_EQ(timed.width, desktop.width);
-    EXPECT_EQ(Listed(dir + "/desktop/home/Pictures"), std::vector<std::string>{});
+    EXPECT_EQ(SortedNames(dir + "/desktop/home/Pictures"), std::vector<std::string>{});
   }
 }
 
@@ -137,7 +120,7 @@ TEST(DesktopPortal, WindowFeaturesSayTheCompositorTellsNothing) {
   }
   for (const Desktop& desktop : kDesktops) {
     SCOPED_TRACE(desktop.name);
-    std::string dir = WorkDir(desktop.name);
+    std::string dir = CaseDir(desktop.name);
     RunResult run = OnDesktop(desktop.name, dir, commands);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string info = "\nLeft-Top Coordinates: 0, 0\nWidth : " +
@@ -183,7 +166,7 @@ TEST(DesktopPortal, WhatThePortalAnswersAFirstScreenshot) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string dir = WorkDir(c.name);
+    std::string dir = CaseDir(c.name);
     std::string keys = std::string(c.name) == "allow" ? "0xff09 0xff0d" : "0xff0d";
     size_t at = c.commands.find("KEYS");
     if (at != std::string::npos) c.commands.replace(at, 4, keys);
@@ -206,7 +189,7 @@ TEST(DesktopPortal, WhatThePortalAnswersAFirstScreenshot) {
       ASSERT_TRUE(ReadPpm(dir + "/still.ppm", still));
       ASSERT_TRUE(ReadPpm(dir + "/shown.ppm", shown));
       EXPECT_NE(still.pixels, shown.pixels);
-      EXPECT_EQ(Listed(dir + "/desktop/home/Pictures"), std::vector<std::string>{});
+      EXPECT_EQ(SortedNames(dir + "/desktop/home/Pictures"), std::vector<std::string>{});
     }
   }
 }

@@ -5,9 +5,7 @@
 // rarely (a refusal, a link, a file that is no PNG). Pictures against
 // grim's; the portal's file removed only when it is plainly ours.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <algorithm>
 
 #include "support/files.h"
 #include "wayland_session.h"
@@ -42,15 +40,6 @@ class PortalSwayEnvironment : public testing::Environment {
 testing::Environment* const kEnvironment =
     testing::AddGlobalTestEnvironment(new PortalSwayEnvironment);
 
-std::string WorkDir(const std::string& name) {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string dir = StateDir() + "/" + test->name() + "." + name;
-  support::RemoveTree(dir);
-  mkdir(StateDir().c_str(), 0755);
-  mkdir(dir.c_str(), 0755);
-  return dir;
-}
-
 // The shell commands in a portal session of MODE (tests/wayland/portal-session).
 RunResult InPortalSession(const std::string& mode, const std::string& dir,
                           const std::string& commands, const std::string& source = "",
@@ -81,12 +70,6 @@ void ExpectGrimsPicture(const std::string& bmp, int x, int y, int width, int hei
   EXPECT_EQ(differing, 0u);
 }
 
-std::vector<std::string> Listed(const std::string& folder) {
-  std::vector<std::string> names = support::ListFolder(folder);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // How often `word` stands in `text` (a service's log).
 size_t Count(const std::string& text, const std::string& word) {
   size_t count = 0;
@@ -105,7 +88,7 @@ class PortalTest : public testing::Test {
 // Debian 12's portal answers a program outside a sandbox without a dialog;
 // its wlroots backend has grim write /tmp/out.png, which pixnab removes.
 TEST_F(PortalTest, DebiansPortalGivesGrimsPictureOfTheDesktopAndItsAreas) {
-  std::string dir = WorkDir("wlr");
+  std::string dir = CaseDir("wlr");
   RunResult run = InPortalSession(
       "wlr", dir, "./pixnab -o desk.bmp && ./pixnab -o area.bmp 1200 100 1400 300");
   EXPECT_EQ(run.exitCode, 0);
@@ -139,43 +122,19 @@ TEST_F(PortalTest, EachAnswerOfThePortal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    std::string dir = WorkDir(c.mode);
+    std::string dir = CaseDir(c.mode);
     // The stand-in hands out grim's PNG of the screen as it stands.
     ASSERT_EQ(wle2e::Run({"grim", dir + "/source.png"}, g_sway->env(), dir).exitCode, 0);
     RunResult run = InPortalSession(c.mode, dir + "/out", "./pixnab -o desk.bmp", dir + "/source.png");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.errors, c.errors);
-    EXPECT_EQ(Listed(dir + "/out"), c.pictures);
-    EXPECT_EQ(Listed(dir + "/out/service/Pictures"), c.left);
+    EXPECT_EQ(SortedNames(dir + "/out"), c.pictures);
+    EXPECT_EQ(SortedNames(dir + "/out/service/Pictures"), c.left);
     if (!c.pictures.empty() && c.pictures.front() == "desk.bmp") {
       ExpectGrimsPicture(dir + "/out/desk.bmp", 0, 0, kDesktopWidth, kDesktopHeight, dir);
     }
   }
-}
-
-// A timer run asks the portal for every picture, and each of its files goes.
-TEST_F(PortalTest, TimerAsksForEachPicture) {
-  std::string dir = WorkDir("timer");
-  ASSERT_EQ(wle2e::Run({"grim", dir + "/source.png"}, g_sway->env(), dir).exitCode, 0);
-  RunResult run = InPortalSession(
-      "picture", dir + "/out",
-      "./pixnab -o t.bmp -t 1 & p=$!; "
-      "for i in $(seq 400); do [ -f t_0002.bmp ] && break; sleep 0.05; done; "
-      "kill -TERM $p; wait $p",
-      dir + "/source.png");
-  EXPECT_EQ(run.out, "\nHit <Ctrl>+C or <Strg>+C to stop...\n");
-  EXPECT_EQ(run.errors, "");
-  std::vector<std::string> pictures = Listed(dir + "/out");
-  ASSERT_GE(pictures.size(), 3u);
-  EXPECT_EQ(pictures[0], "service");
-  EXPECT_EQ(pictures[1], "t_0001.bmp");
-  EXPECT_EQ(pictures[2], "t_0002.bmp");
-  ExpectGrimsPicture(dir + "/out/t_0002.bmp", 0, 0, kDesktopWidth, kDesktopHeight, dir);
-  // One request a picture, and every file of the portal's removed.
-  std::string log = support::ReadFile(dir + "/out/service/service.log");
-  EXPECT_EQ(Count(log, "screenshot"), pictures.size() - 1) << log;
-  EXPECT_EQ(Listed(dir + "/out/service/Pictures"), std::vector<std::string>{});
 }
 
 // A portal that takes the request and never answers (as Debian 12's does
@@ -183,7 +142,7 @@ TEST_F(PortalTest, TimerAsksForEachPicture) {
 // the 30 s a human may need for that dialog, then tells the portal that it
 // no longer waits, says it got no picture and writes none.
 TEST_F(PortalTest, AnUnansweredRequestIsGivenUpAfterThirtySeconds) {
-  std::string dir = WorkDir("silent");
+  std::string dir = CaseDir("silent");
   RunResult run = InPortalSession(
       "silent", dir,
       "start=$(date +%s%N); ./pixnab -o desk.bmp; status=$?; "
@@ -191,40 +150,53 @@ TEST_F(PortalTest, AnUnansweredRequestIsGivenUpAfterThirtySeconds) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "Error 3 ...");
   EXPECT_EQ(run.errors, "pixnab: the screenshot portal gave no picture\n");
-  EXPECT_EQ(Listed(dir), (std::vector<std::string>{"service", "waited_ms"}));
+  EXPECT_EQ(SortedNames(dir), (std::vector<std::string>{"service", "waited_ms"}));
   long waited = std::stol("0" + support::ReadFile(dir + "/waited_ms"));
   EXPECT_GE(waited, 30000);
   EXPECT_LT(waited, 40000);
   std::string log = support::ReadFile(dir + "/service/service.log");
   EXPECT_EQ(Count(log, "screenshot"), 1u) << log;
   EXPECT_EQ(Count(log, "close 1"), 1u) << log;
-  EXPECT_EQ(Listed(dir + "/service/Pictures"), std::vector<std::string>{});
+  EXPECT_EQ(SortedNames(dir + "/service/Pictures"), std::vector<std::string>{});
 }
 
-// In a timer run the portal's answer to a request given up on may come
-// while pixnab still runs: its file is removed as a picture's would be, and
-// the run goes on with the next picture.
-TEST_F(PortalTest, ALateAnswerInATimerRunLeavesNoFile) {
-  std::string dir = WorkDir("late");
-  ASSERT_EQ(wle2e::Run({"grim", dir + "/source.png"}, g_sway->env(), dir).exitCode, 0);
-  RunResult run = InPortalSession(
-      "late", dir + "/out",
-      "./pixnab -o t.bmp -t 1 & p=$!; "
-      "for i in $(seq 1000); do [ -f t_0002.bmp ] && break; sleep 0.05; done; "
-      "kill -TERM $p; wait $p",
-      dir + "/source.png");
-  EXPECT_EQ(run.out, "\nHit <Ctrl>+C or <Strg>+C to stop...\nError 3 ...");
-  EXPECT_EQ(run.errors, "pixnab: the screenshot portal gave no picture\n");
-  std::vector<std::string> pictures = Listed(dir + "/out");
-  ASSERT_GE(pictures.size(), 2u);
-  EXPECT_EQ(pictures[0], "service");
-  EXPECT_EQ(pictures[1], "t_0002.bmp");
-  ExpectGrimsPicture(dir + "/out/t_0002.bmp", 0, 0, kDesktopWidth, kDesktopHeight, dir);
-  std::string log = support::ReadFile(dir + "/out/service/service.log");
-  EXPECT_EQ(Count(log, "close 1"), 1u) << log;
-  EXPECT_EQ(Count(log, "close"), 1u) << log;
-  // The late picture's file and every other one removed.
-  EXPECT_EQ(Listed(dir + "/out/service/Pictures"), std::vector<std::string>{});
+// A timer run asks the portal for every picture, and each of its files
+// goes; also the file of an answer that comes after pixnab gave up on it
+// (closed, then answered by the late stand-in while the run goes on).
+TEST_F(PortalTest, TimerRunsLeaveNoFileOfThePortals) {
+  struct Case {
+    const char* mode;
+    std::string out, errors;
+    std::vector<std::string> first;  // the first names in the folder
+    size_t closed;                   // requests given up on
+  } cases[] = {
+      {"picture", "\nHit <Ctrl>+C or <Strg>+C to stop...\n", "",
+       {"service", "t_0001.bmp", "t_0002.bmp"}, 0},
+      {"late", "\nHit <Ctrl>+C or <Strg>+C to stop...\nError 3 ...",
+       "pixnab: the screenshot portal gave no picture\n", {"service", "t_0002.bmp"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::string dir = CaseDir(c.mode);
+    ASSERT_EQ(wle2e::Run({"grim", dir + "/source.png"}, g_sway->env(), dir).exitCode, 0);
+    RunResult run = InPortalSession(
+        c.mode, dir + "/out",
+        "./pixnab -o t.bmp -t 1 & p=$!; "
+        "for i in $(seq 1000); do [ -f t_0002.bmp ] && break; sleep 0.05; done; "
+        "kill -TERM $p; wait $p",
+        dir + "/source.png");
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.errors, c.errors);
+    std::vector<std::string> pictures = SortedNames(dir + "/out");
+    ASSERT_GE(pictures.size(), c.first.size());
+    EXPECT_EQ(std::vector<std::string>(pictures.begin(), pictures.begin() + c.first.size()), c.first);
+    ExpectGrimsPicture(dir + "/out/t_0002.bmp", 0, 0, kDesktopWidth, kDesktopHeight, dir);
+    // One request a picture and one for each given up on, each closed once.
+    std::string log = support::ReadFile(dir + "/out/service/service.log");
+    EXPECT_EQ(Count(log, "screenshot"), pictures.size() - 1 + c.closed) << log;
+    EXPECT_EQ(Count(log, "close"), c.closed) << log;
+    EXPECT_EQ(SortedNames(dir + "/out/service/Pictures"), std::vector<std::string>{});
+  }
 }
 
 // A compositor without a capture protocol (weston) goes to the portal by
@@ -232,7 +204,7 @@ TEST_F(PortalTest, ALateAnswerInATimerRunLeavesNoFile) {
 // 1280x720: sampled at every second column, as a scaled desktop's device
 // pixels are.
 TEST_F(PortalTest, ACompositorWithoutCaptureGoesToThePortalByItself) {
-  std::string dir = WorkDir("weston");
+  std::string dir = CaseDir("weston");
   ASSERT_EQ(wle2e::Run({"grim", dir + "/source.png"}, g_sway->env(), dir).exitCode, 0);
   ASSERT_EQ(wle2e::Run({"grim", "-t", "ppm", dir + "/source.ppm"}, g_sway->env(), dir).exitCode, 0);
   Picture source;
@@ -262,7 +234,7 @@ TEST_F(PortalTest, ACompositorWithoutCaptureGoesToThePortalByItself) {
     }
     EXPECT_EQ(differing, 0u);
   }
-  EXPECT_EQ(Listed(dir + "/out/service/Pictures"), std::vector<std::string>{});
+  EXPECT_EQ(SortedNames(dir + "/out/service/Pictures"), std::vector<std::string>{});
 }
 
 }  // namespace

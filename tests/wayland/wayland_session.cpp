@@ -1,12 +1,15 @@
 #include "wayland_session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -134,6 +137,21 @@ bool WaitForFile(const std::string& path, double seconds) {
 std::string SourceRoot() { return PIXNAB_SOURCE_ROOT; }
 std::string BuildDir() { return PIXNAB_BUILD_DIR; }
 std::string StateDir() { return PIXNAB_WAYLAND_STATE_DIR; }
+
+std::string CaseDir(const std::string& name) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string dir = StateDir() + "/" + test->name() + "." + name;
+  support::RemoveTree(dir);
+  mkdir(StateDir().c_str(), 0755);
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+std::vector<std::string> SortedNames(const std::string& folder) {
+  std::vector<std::string> names = support::ListFolder(folder);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 RunResult Run(const std::vector<std::string>& argv, const Env& env, const std::string& workDir,
               double seconds) {

@@ -93,4 +93,9 @@ std::string SourceRoot();
 std::string BuildDir();
 std::string StateDir();
 
+// A fresh folder in StateDir for the running case: "<case>.<name>".
+std::string CaseDir(const std::string& name);
+// The names in a folder, sorted.
+std::vector<std::string> SortedNames(const std::string& folder);
+
 }  // namespace wle2e
