@@ -198,7 +198,8 @@ TEST(Capture, ExtFramesInEitherByteOrder) {
 }
 
 // A frame ext-image-copy-capture fails (for a reason, with its session
-// stopped, or of a size whose bytes pass 32 bits) is taken through wlr-screencopy where the compositor offers
+// stopped, of a size whose bytes pass 32 bits, or in no format pixnab
+// reads) is taken through wlr-screencopy where the compositor offers
 // it; without it no file is written, and standard error says so once
 // (standard output has the failed copy's "Error 3 ...", as on Windows).
 TEST(Capture, FailedExtFramesFallBackOrGiveNoPicture) {
@@ -210,10 +211,14 @@ TEST(Capture, FailedExtFramesFallBackOrGiveNoPicture) {
     bool written;
   } cases[] = {
       {{"--offer=ext-image-copy,wlr-screencopy", "--fail=ext"}, "", "", true},
+      {{"--offer=ext-image-copy", "--fail=ext:output 1"}, "Error 3 ...", none, false},
       {{"--offer=ext-image-copy,wlr-screencopy", "--fail=ext-constraints"}, "", "", true},
       {{"--offer=ext-image-copy,wlr-screencopy", "--fail=ext-stopped"}, "", "", true},
       {{"--offer=ext-image-copy,wlr-screencopy", "--fail=ext-huge"}, "", "", true},
       {{"--offer=ext-image-copy", "--fail=ext-huge"}, "Error 3 ...", none, false},
+      // A session whose one shm format is none of 32 bits.
+      {{"--offer=ext-image-copy,wlr-screencopy", "--ext-format=rgb565"}, "", "", true},
+      {{"--offer=ext-image-copy", "--ext-format=rgb565"}, "Error 3 ...", none, false},
       {{"--offer=ext-image-copy", "--fail=ext"}, "Error 3 ...", none, false},
       {{"--offer=ext-image-copy", "--fail=ext-stopped"}, "Error 3 ...", none, false},
       {{"--offer=wlr-screencopy", "--fail=wlr"}, "Error 3 ...", none, false},
@@ -255,6 +260,66 @@ TEST(Capture, OutputUnpluggedDuringATimerRunLeavesTheDesktop) {
     EXPECT_EQ(run.Wait(10), 0);
     EXPECT_EQ(Difference(model.Path("tick_0001.bmp"), Expected(before, DesktopOf(before))), "");
     EXPECT_EQ(Difference(model.Path("tick_0002.bmp"), Expected(after, DesktopOf(after))), "");
+  }
+}
+
+// An output whose ext frame fails is asked of wlr-screencopy alone; the
+// other keeps its ext frame.
+TEST(Capture, OnlyTheFailedOutputFallsBack) {
+  const std::vector<Output> outputs = {kUpright, kScaled};
+  Model model(Arguments(outputs, {"--offer=ext-image-copy,wlr-screencopy", "--fail=ext:output 1"}));
+  ASSERT_TRUE(model.Ready());
+  RunResult run = model.Pixnab({"-o", "desk.bmp"});
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(Difference(model.Path("desk.bmp"), Expected(outputs, DesktopOf(outputs))), "");
+  std::vector<std::string> copies = Of(model.Requests(), "ext capture");
+  for (const std::string& line : Of(model.Requests(), "wlr copy")) copies.push_back(line);
+  EXPECT_EQ(copies, (std::vector<std::string>{"ext capture output 0 damage 0,0 160x100",
+                                              "ext capture output 1 damage 0,0 200x120",
+                                              "wlr copy output 1 0,0 200x120"}));
+}
+
+// A window's own picture (a window of ext-foreign-toplevel-list, 120 x 80
+// in the tests' compositor) is all there, also where it is larger than the
+// desktop; where the compositor fails its frame, stops its session, or
+// gives a frame of another size than it said before, no file is written
+// and standard error says so, and the screen's pixels do not stand in.
+TEST(Capture, WindowsOwnPictures) {
+  const std::string none = "pixnab: the compositor gave no picture\n";
+  Picture window;
+  window.width = 120;
+  window.height = 80;
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) window.pixels.push_back(model::WindowPixel(1, x, y));
+  }
+  struct Case {
+    const char* output;
+    const char* fail;
+    std::string out, errors;
+    bool written;
+  } cases[] = {
+      {"--output=640,480,0,0", "--fail=ext:output 0", "", "", true},
+      {"--output=100,60,0,0", "--fail=ext:output 0", "", "", true},
+      {"--output=640,480,0,0", "--fail=ext:window second", "Error 3 ...", none, false},
+      {"--output=640,480,0,0", "--fail=ext-stopped", "Error 3 ...", none, false},
+      {"--output=640,480,0,0", "--fail=ext-resize", "Error 3 ...", none, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " " + c.fail);
+    Model model({"--toplevels=ext", c.output,
+                 "--offer=ext-image-copy,ext-toplevel-source,wlr-screencopy", c.fail, "foot|first|",
+                 "foot|second|"});
+    ASSERT_TRUE(model.Ready());
+    RunResult run = model.Pixnab({"-o", "w.bmp", "second"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.errors, c.errors);
+    if (c.written) {
+      EXPECT_EQ(Difference(model.Path("w.bmp"), window), "");
+    } else {
+      EXPECT_FALSE(support::FileExists(model.Path("w.bmp")));
+    }
+    EXPECT_EQ(Of(model.Requests(), "wlr "), std::vector<std::string>{});
   }
 }
 

@@ -155,8 +155,12 @@ bool CopyWindowArea(ext_foreign_toplevel_handle_v1* window, const Box& box, int 
   if (!Inside(area, box)) Blacken(width, height, target, stride);
   Box part = Intersect(area, box);
   if (part.right <= part.left || part.bottom <= part.top) return true;
+  // A window whose size changed since its rectangle was read has no
+  // picture of that rectangle.
   Frame frame;
-  bool done = ImageCopyWindow(window, frame);
+  bool done = ImageCopyWindow(window, frame) &&
+              frame.width == static_cast<uint32_t>(box.right - box.left) &&
+              frame.height == static_cast<uint32_t>(box.bottom - box.top);
   if (done) Place(frame, {box, part, area.left, area.top}, target, stride);
   Release(frame);
   g_gaveNone = !done && !C().lost;

@@ -43,7 +43,8 @@ bool CanCaptureWindows();
 bool WindowPictureBox(ext_foreign_toplevel_handle_v1* window, Box& box);
 // Copies the area, in the coordinates of `box` (the window's picture as
 // WindowPictureBox gave it), from the window's own picture as CopyDesktopArea
-// does from the desktop: what lies outside the window is black.
+// does from the desktop: what lies outside the window is black. False when
+// the compositor gave no picture of that size.
 bool CopyWindowArea(ext_foreign_toplevel_handle_v1* window, const Box& box, int left, int top,
                     int width, int height, uint8_t* target, size_t stride);
 

@@ -61,8 +61,11 @@ bool PictureRect(const View& view, RECT& rect) {
   const WindowSource* source = Windows();
   ext_foreign_toplevel_handle_v1* toplevel =
       source->placed || source->toplevel == nullptr ? nullptr : source->toplevel(view.id);
-  Box box;
-  if (toplevel == nullptr || !WindowPictureBox(toplevel, box)) return false;
+  if (toplevel == nullptr) return false;
+  // A picture whose size the compositor does not tell is taken as 1 x 1:
+  // no frame fits that, and the capture says the compositor gave none.
+  Box box = {0, 0, 1, 1};
+  WindowPictureBox(toplevel, box);
   ReadWindowPicture(toplevel, box);
   rect = RECT{box.left, box.top, box.right, box.bottom};
   return true;

@@ -18,10 +18,13 @@ namespace model {
 //   --offer=NAME[,NAME...]  the capture globals to offer: ext-image-copy
 //       (the manager and the output sources), ext-toplevel-source,
 //       wlr-screencopy
-//   --ext-format=xrgb8888|xbgr8888  the one shm format of ext sessions
+//   --ext-format=xrgb8888|xbgr8888|rgb565  the one shm format of ext
+//       sessions
 //   --fail=ext|ext-constraints|ext-stopped|ext-huge|wlr  every frame of
 //       that protocol fails (failed: unknown, buffer_constraints; the
-//       session stops; its buffer's size is 2^30 + 1 pixels wide)
+//       session stops; its buffer's size is 2^30 + 1 pixels wide);
+//       ext:output N, ext:window TITLE: that source's frames only;
+//       ext-resize: each session of a window says it is 10 pixels wider
 //   --unplug=N  the last output goes once N output buffers are filled
 // `valid` is false for one of them that can't be read.
 bool ReadOption(const std::string& arg, bool& valid);

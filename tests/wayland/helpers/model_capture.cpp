@@ -42,6 +42,7 @@ std::vector<std::string> Split(const std::string& text) {
 bool ReadFormat(const std::string& name, uint32_t& format) {
   if (name == "xrgb8888") format = WL_SHM_FORMAT_XRGB8888;
   else if (name == "xbgr8888") format = WL_SHM_FORMAT_XBGR8888;
+  else if (name == "rgb565") format = WL_SHM_FORMAT_RGB565;
   else return false;
   return true;
 }
@@ -101,6 +102,7 @@ bool ReadOption(const std::string& arg, bool& valid) {
 void CreateGlobals(wl_display* display) {
   wl_display_init_shm(display);
   wl_display_add_shm_format(display, WL_SHM_FORMAT_XBGR8888);
+  wl_display_add_shm_format(display, WL_SHM_FORMAT_RGB565);
   CreateOutputs(display, g_options.outputs);
   if (Offered("ext-image-copy")) OfferImageCopy(display, Offered("ext-toplevel-source"));
   if (Offered("wlr-screencopy")) OfferScreencopy(display);

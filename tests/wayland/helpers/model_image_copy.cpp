@@ -106,7 +106,7 @@ void Capture(wl_client*, wl_resource* frame) {
   CopyFrame& copy = FrameOf(frame);
   const Source& source = copy.session->source;
   Note("ext capture " + source.name + " damage " + Text(copy.damage));
-  if (Fails("ext") || !copy.session->live) {
+  if (Fails("ext") || Fails(("ext:" + source.name).c_str()) || !copy.session->live) {
     ext_image_copy_capture_frame_v1_send_failed(frame,
                                                 EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_UNKNOWN);
   } else if (Fails("ext-constraints") || !Fill(source, copy.buffer, ExtFormat())) {
@@ -139,6 +139,9 @@ void CreateSession(wl_client* client, wl_resource* manager, uint32_t id, wl_reso
   const Source* of = static_cast<const Source*>(wl_resource_get_user_data(source));
   session->source = *of;
   session->live = of->output != nullptr || of->window != nullptr;
+  // A window that grows while it is captured.
+  static int32_t grown = 0;
+  if (of->window != nullptr && Fails("ext-resize")) session->source.width += grown += 10;
   wl_resource* resource = wl_resource_create(client, &ext_image_copy_capture_session_v1_interface,
                                              wl_resource_get_version(manager), id);
   wl_resource_set_implementation(resource, &kSession, session, nullptr);
@@ -151,8 +154,8 @@ void CreateSession(wl_client* client, wl_resource* manager, uint32_t id, wl_reso
   // A width whose 4 bytes a pixel pass 32 bits.
   bool huge = Fails("ext-huge");
   ext_image_copy_capture_session_v1_send_buffer_size(
-      resource, huge ? 0x40000001u : static_cast<uint32_t>(of->width),
-      static_cast<uint32_t>(of->height));
+      resource, huge ? 0x40000001u : static_cast<uint32_t>(session->source.width),
+      static_cast<uint32_t>(session->source.height));
   ext_image_copy_capture_session_v1_send_done(resource);
 }
 
