@@ -263,6 +263,25 @@ TEST(Capture, OutputUnpluggedDuringATimerRunLeavesTheDesktop) {
   }
 }
 
+// A timer run whose first picture the compositor does not give says so
+// once, writes no file for it, and goes on with the next.
+TEST(Capture, ATimerRunGoesOnPastAPictureNotGiven) {
+  const std::vector<Output> outputs = {kUpright, kScaled};
+  Model model(Arguments(outputs, {"--offer=ext-image-copy", "--fail=ext-first"}));
+  ASSERT_TRUE(model.Ready());
+  const std::string script = BuildDir() +
+                             "/pixnab -o t.bmp -t 1 & p=$!; "
+                             "for i in $(seq 400); do [ -f t_0003.bmp ] && break; sleep 0.05; done; "
+                             "kill -INT $p; wait $p";
+  RunResult run = wle2e::Run({"sh", "-c", script}, model.Environment(), model.Path(""));
+  EXPECT_EQ(run.out, "\nHit <Ctrl>+C or <Strg>+C to stop...\nError 3 ...");
+  EXPECT_EQ(run.errors, "pixnab: the compositor gave no picture\n");
+  EXPECT_FALSE(support::FileExists(model.Path("t_0001.bmp")));
+  for (const char* name : {"t_0002.bmp", "t_0003.bmp"}) {
+    EXPECT_EQ(Difference(model.Path(name), Expected(outputs, DesktopOf(outputs))), "") << name;
+  }
+}
+
 // An output whose ext frame fails is asked of wlr-screencopy alone; the
 // other keeps its ext frame.
 TEST(Capture, OnlyTheFailedOutputFallsBack) {

@@ -24,7 +24,8 @@ namespace model {
 //       that protocol fails (failed: unknown, buffer_constraints; the
 //       session stops; its buffer's size is 2^30 + 1 pixels wide);
 //       ext:output N, ext:window TITLE: that source's frames only;
-//       ext-resize: each session of a window says it is 10 pixels wider
+//       ext-resize: each session of a window says it is 10 pixels wider;
+//       ext-first: the first ext frame only
 //   --unplug=N  the last output goes once N output buffers are filled
 // `valid` is false for one of them that can't be read.
 bool ReadOption(const std::string& arg, bool& valid);

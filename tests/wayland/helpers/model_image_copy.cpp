@@ -106,7 +106,11 @@ void Capture(wl_client*, wl_resource* frame) {
   CopyFrame& copy = FrameOf(frame);
   const Source& source = copy.session->source;
   Note("ext capture " + source.name + " damage " + Text(copy.damage));
-  if (Fails("ext") || Fails(("ext:" + source.name).c_str()) || !copy.session->live) {
+  static bool first = true;
+  bool firstFails = first && Fails("ext-first");
+  first = false;
+  if (Fails("ext") || firstFails || Fails(("ext:" + source.name).c_str()) ||
+      !copy.session->live) {
     ext_image_copy_capture_frame_v1_send_failed(frame,
                                                 EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_UNKNOWN);
   } else if (Fails("ext-constraints") || !Fill(source, copy.buffer, ExtFormat())) {
