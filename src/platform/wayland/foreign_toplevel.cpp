@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "toplevel_rules.h"
 #include "wl_client.h"
@@ -28,15 +29,16 @@ struct Toplevel : toplevel::Naming {
 zwlr_foreign_toplevel_manager_v1* g_manager = nullptr;
 wl_seat* g_seat = nullptr;
 // In the compositor's order; closed ones stay, so that their IDs are not
-// given to another window in this run.
-std::vector<Toplevel*> g_toplevels;
+// given to another window in this run; owned here, since a closed one has
+// no proxy left to hold it.
+std::vector<std::unique_ptr<Toplevel>> g_toplevels;
 bool g_named = false;  // the first toplevels have their IDs
 uint64_t g_activations = 0;
 
 void NameAll() {
   std::vector<toplevel::Naming*> named;
-  for (Toplevel* toplevel : g_toplevels) {
-    if (toplevel->described) named.push_back(toplevel);
+  for (const auto& toplevel : g_toplevels) {
+    if (toplevel->described) named.push_back(toplevel.get());
   }
   toplevel::Name(named);
 }
@@ -81,7 +83,7 @@ void ManagerToplevel(void*, zwlr_foreign_toplevel_manager_v1*,
   Toplevel* toplevel = new Toplevel;
   toplevel->handle = handle;
   zwlr_foreign_toplevel_handle_v1_add_listener(handle, &kHandleListener, toplevel);
-  g_toplevels.push_back(toplevel);
+  g_toplevels.emplace_back(toplevel);
 }
 void ManagerFinished(void*, zwlr_foreign_toplevel_manager_v1*) { g_manager = nullptr; }
 
@@ -108,8 +110,8 @@ bool Present() {
 }
 
 Toplevel* Find(int64_t id) {
-  for (Toplevel* toplevel : g_toplevels) {
-    if (toplevel->id == id && !toplevel->closed) return toplevel;
+  for (const auto& toplevel : g_toplevels) {
+    if (toplevel->id == id && !toplevel->closed) return toplevel.get();
   }
   return nullptr;
 }
@@ -132,8 +134,8 @@ bool Read(std::vector<View>& views) {
   views.clear();
   if (!Roundtrip()) return false;
   std::vector<const Toplevel*> open;
-  for (const Toplevel* toplevel : g_toplevels) {
-    if (!toplevel->closed && toplevel->described) open.push_back(toplevel);
+  for (const auto& toplevel : g_toplevels) {
+    if (!toplevel->closed && toplevel->described) open.push_back(toplevel.get());
   }
   std::stable_sort(open.begin(), open.end(), [](const Toplevel* a, const Toplevel* b) {
     bool aActive = (a->states & toplevel::kActivated) != 0;

@@ -2,6 +2,8 @@
 
 #include <wayland-client.h>
 
+#include <memory>
+
 #include "ext-foreign-toplevel-list-v1-client-protocol.h"
 #include "toplevel_rules.h"
 #include "wl_client.h"
@@ -21,14 +23,15 @@ struct Toplevel : toplevel::Naming {
 
 ext_foreign_toplevel_list_v1* g_list = nullptr;
 // In the compositor's order; closed ones stay, so that their IDs are not
-// given to another window in this run.
-std::vector<Toplevel*> g_toplevels;
+// given to another window in this run; owned here, since a closed one has
+// no proxy left to hold it.
+std::vector<std::unique_ptr<Toplevel>> g_toplevels;
 bool g_named = false;  // the first toplevels have their IDs
 
 void NameAll() {
   std::vector<toplevel::Naming*> named;
-  for (Toplevel* toplevel : g_toplevels) {
-    if (toplevel->described) named.push_back(toplevel);
+  for (const auto& toplevel : g_toplevels) {
+    if (toplevel->described) named.push_back(toplevel.get());
   }
   toplevel::NameListed(named);
 }
@@ -68,7 +71,7 @@ void ListToplevel(void*, ext_foreign_toplevel_list_v1*, ext_foreign_toplevel_han
   Toplevel* toplevel = new Toplevel;
   toplevel->handle = handle;
   ext_foreign_toplevel_handle_v1_add_listener(handle, &kHandleListener, toplevel);
-  g_toplevels.push_back(toplevel);
+  g_toplevels.emplace_back(toplevel);
 }
 void ListFinished(void*, ext_foreign_toplevel_list_v1*) { g_list = nullptr; }
 
@@ -93,7 +96,7 @@ bool Present() {
 bool Read(std::vector<View>& views) {
   views.clear();
   if (!Roundtrip()) return false;
-  for (const Toplevel* toplevel : g_toplevels) {
+  for (const auto& toplevel : g_toplevels) {
     if (toplevel->closed || !toplevel->described) continue;
     View view;
     view.id = toplevel->id;
@@ -105,7 +108,7 @@ bool Read(std::vector<View>& views) {
 }
 
 ext_foreign_toplevel_handle_v1* Handle(int64_t id) {
-  for (const Toplevel* toplevel : g_toplevels) {
+  for (const auto& toplevel : g_toplevels) {
     if (toplevel->id == id && !toplevel->closed) return toplevel->handle;
   }
   return nullptr;

@@ -27,8 +27,9 @@ struct View {
 struct WindowSource {
   // Whether the compositor offers this source; asked once, in order.
   bool (*present)();
-  // The windows now, the most recently focused first; false when the
-  // source no longer answers.
+  // The windows now, the most recently focused first (in the compositor's
+  // order where the source knows no focus); false when the source no
+  // longer answers.
   bool (*read)(std::vector<View>& views);
   // Null all three where the source can bring no window up (a list only).
   bool (*focus)(int64_t id);
