@@ -6,6 +6,7 @@
 // first screenshot and a missing Pictures folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "support/files.h"
@@ -51,6 +52,13 @@ double MeanDifference(const Picture& a, const Picture& b) {
     }
   }
   return a.pixels.empty() ? 255 : sum / (3.0 * static_cast<double>(a.pixels.size()));
+}
+
+// The mean of all channels of all pixels.
+double Brightness(const Picture& picture) {
+  Picture black = picture;
+  std::fill(black.pixels.begin(), black.pixels.end(), 0);
+  return MeanDifference(picture, black);
 }
 
 // The desktop, an area across the outputs' border and a JPEG, each against
@@ -109,6 +117,7 @@ TEST(DesktopPortal, WindowFeaturesSayTheCompositorTellsNothing) {
        kTellsNothing},
       {"title", "-o note.bmp desk-note", "\nCan't find unique window matches with 'desk-note'\n",
        kTellsNothing},
+      {"desktop", "-i", "INFO", ""},
       {"info", "-i desk-note", "INFO",
        kTellsNothing + "pixnab: no single window matches 'desk-note'; the desktop is reported\n"},
       {"show", "-s desk-note", "",
@@ -139,14 +148,14 @@ TEST(DesktopPortal, WindowFeaturesSayTheCompositorTellsNothing) {
 // Applications to Take Screenshots?" in a dialog on the screen, also for a
 // program outside a sandbox, and keeps the answer for every such program.
 // The keys a user would press (Tab to "Allow", or Return on "Deny"), typed
-// through mutter's remote desktop interface once the dialog shows. KDE's
+// through mutter's remote desktop interface once the shell shows the
+// dialog and the screen is still. KDE's
 // portal asks nothing, but writes into ~/Pictures and refuses where there
 // is none.
 TEST(DesktopPortal, WhatThePortalAnswersAFirstScreenshot) {
   const std::string typed =
       "./oracle still.ppm; ./pixnab -o first.bmp >first.out 2>first.err & p=$!; "
-      "for i in $(seq 100); do ./oracle shown.ppm; cmp -s still.ppm shown.ppm || break; done; "
-      "./keys KEYS; wait $p; ./pixnab -o second.bmp >second.out 2>second.err";
+      "./keys asked && ./oracle shown.ppm && ./keys type KEYS; wait $p; ./pixnab -o second.bmp >second.out 2>second.err";
   struct Case {
     const char* name;
     const char* desktop;
@@ -184,11 +193,12 @@ TEST(DesktopPortal, WhatThePortalAnswersAFirstScreenshot) {
       EXPECT_EQ(support::ReadFile(dir + "/" + each + ".err"), c.errors);
     }
     if (std::string(c.desktop) == "gnome") {
-      // The dialog was on the screen while pixnab waited.
+      // The dialog was on the screen while pixnab waited: a modal one,
+      // which dims all around it.
       Picture still, shown;
       ASSERT_TRUE(ReadPpm(dir + "/still.ppm", still));
       ASSERT_TRUE(ReadPpm(dir + "/shown.ppm", shown));
-      EXPECT_NE(still.pixels, shown.pixels);
+      EXPECT_LT(Brightness(shown), Brightness(still) * 0.6);
       EXPECT_EQ(SortedNames(dir + "/desktop/home/Pictures"), std::vector<std::string>{});
     }
   }
