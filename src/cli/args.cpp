@@ -4,6 +4,7 @@
 
 #include "messages.h"
 #include "numbers.h"
+#include "sight_notices.h"
 #include "switches.h"
 #include "windows/window_lookup.h"
 
@@ -49,6 +50,8 @@ bool RecordWindowId(int32_t id, RunSettings& settings) {
     return false;
   }
   if (!IsValidWindowId(id)) {
+    // Where the desktop names no windows at all, the user learns why.
+    FaceLimits(kNeedsWindows);
     PrintMessage("No valid ID...");
     return false;
   }

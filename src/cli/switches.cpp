@@ -41,6 +41,7 @@ bool ShowChosenWindow(const SwitchUse& use, RunSettings& settings) {
   HWND window = nullptr;
   if (id != 0) {
     if (!IsValidWindowId(id)) {
+      FaceLimits(kNeedsWindows);
       PrintMessage("No valid ID...");
       return false;
     }

@@ -117,6 +117,8 @@ TEST(DesktopPortal, WindowFeaturesSayTheCompositorTellsNothing) {
        kTellsNothing},
       {"title", "-o note.bmp desk-note", "\nCan't find unique window matches with 'desk-note'\n",
        kTellsNothing},
+      {"id", "-o id.bmp 1000001", "\nNo valid ID...\n", kTellsNothing},
+      {"show-id", "-s 1000001", "\nNo valid ID...\n", kTellsNothing},
       {"desktop", "-i", "INFO", ""},
       {"info", "-i desk-note", "INFO",
        kTellsNothing + "pixnab: no single window matches 'desk-note'; the desktop is reported\n"},
@@ -141,6 +143,7 @@ TEST(DesktopPortal, WindowFeaturesSayTheCompositorTellsNothing) {
       EXPECT_EQ(support::ReadFile(dir + "/" + c.name + ".err"), c.errors);
     }
     EXPECT_FALSE(support::FileExists(dir + "/note.bmp"));
+    EXPECT_FALSE(support::FileExists(dir + "/id.bmp"));
   }
 }
 

@@ -528,6 +528,8 @@ TEST_F(WaylandTest, WestonSaysWhatItDoesNotOffer) {
   } cases[] = {
       {{"-o", "desk.bmp"}, "pixnab: this compositor lets no program capture the screen\n"},
       {{"-l"}, "pixnab: this compositor tells programs nothing about other windows\n"},
+      {{"-o", "id.bmp", "1000001"},
+       "pixnab: this compositor tells programs nothing about other windows\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -536,6 +538,7 @@ TEST_F(WaylandTest, WestonSaysWhatItDoesNotOffer) {
     EXPECT_EQ(run.errors, c.errors);
   }
   EXPECT_FALSE(support::FileExists(dir_ + "/desk.bmp"));
+  EXPECT_FALSE(support::FileExists(dir_ + "/id.bmp"));
 }
 
 }  // namespace
