@@ -54,6 +54,12 @@ TEST(SwayTree, WindowsInStackingOrderWithTheirState) {
   EXPECT_FALSE(views[2].hidden);
   EXPECT_EQ(views[1].y, 20);
   EXPECT_EQ(views[1].height, 40);
+  // The focus order stays known, for the console rule: the tiled window
+  // was focused first.
+  EXPECT_EQ(views[2].focusRank, 0);
+  EXPECT_EQ(views[0].focusRank, 1);
+  EXPECT_EQ(views[1].focusRank, 2);
+  EXPECT_EQ(views[3].focusRank, 3);
   // The process, for the console rule; one of another type is unknown.
   EXPECT_EQ(views[0].pid, 4242);
   EXPECT_EQ(views[1].pid, 0);

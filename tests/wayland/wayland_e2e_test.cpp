@@ -241,7 +241,9 @@ TEST_F(WaylandTest, WindowsSwayKeepsOutOfSightAreFoundAndBroughtUp) {
   struct Closer {
     ~Closer() { g_sway->Message({"[title=\"^wl-(tab-.|float)$\"] kill"}); }
   } closer;
-  for (const std::string& title : titles) g_sway->Message({"exec", "foot -T " + title + " sleep 100000"});
+  for (const std::string& title : titles) {
+    g_sway->Message({"exec", "foot -T " + title + " sleep 100000"});
+  }
   for (const std::string& title : titles) ViewOf(title);
   // Placed while the terminal's workspace is shown: a floating window moved
   // goes to the workspace shown where it lands.
@@ -256,7 +258,8 @@ TEST_F(WaylandTest, WindowsSwayKeepsOutOfSightAreFoundAndBroughtUp) {
   ASSERT_TRUE(g_sway->FocusAlone(kTerminal));
   RunResult list = Pixnab({"-l"}, dir_);
   for (const std::string& title : titles) {
-    EXPECT_NE(list.out.find("\t" + title + "\n"), std::string::npos) << title << " in\n" << list.out;
+    EXPECT_NE(list.out.find("\t" + title + "\n"), std::string::npos) << title << " in\n"
+                                                                    << list.out;
   }
   EXPECT_EQ(Pixnab({"-i", "wl-tab-b"}, dir_).out, "\nWindow is minimized (TASKBAR)\n");
   struct Case {
@@ -346,6 +349,36 @@ TEST_F(WaylandTest, TheTerminalACommandRunsInIsTheConsole) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
+}
+
+// One terminal program with many windows (foot's server): the console is
+// the window the command was typed in, not a floating sibling above it.
+TEST_F(WaylandTest, TheConsoleOfATerminalServerIsTheWindowTypedIn) {
+  SharedFolder shared;
+  ASSERT_FALSE(shared.path.empty());
+  const std::string& f = shared.path;
+  struct Closer {
+    ~Closer() { g_sway->Message({"[title=\"^fc-(float|typed)$\"] kill"}); }
+  } closer;
+  // Sway's clients end with it; a server left from a run before serves.
+  g_sway->Message({"exec", "foot --server --log-no-syslog"});
+  g_sway->Message({"exec",
+                   "sh -c 'n=0; until [ -S \"$XDG_RUNTIME_DIR/foot-$WAYLAND_DISPLAY.sock\" ] ||"
+                   " [ $n -ge 500 ]; do n=$((n + 1)); sleep 0.02; done;"
+                   " exec footclient -T fc-float sleep 100000'"});
+  ViewOf("fc-float");
+  g_sway->Message({"[title=\"^fc-float$\"] floating enable"});
+  ASSERT_TRUE(support::WriteFile(
+      f + "/script",
+      "#!/bin/sh\nn=0; until swaymsg -t get_tree | grep -q '\"fc-typed\"' || [ $n -ge 500 ]; do\n"
+      "  n=$((n + 1)); sleep 0.02; done\n" +
+          f + "/pixnab -l >" + f + "/list.out 2>&1\ntouch " + f + "/done\n"));
+  chmod((f + "/script").c_str(), 0755);
+  g_sway->Message({"exec", "footclient -T fc-typed " + f + "/script"});
+  ASSERT_TRUE(WaitForFile(f + "/done", 30));
+  std::string list = support::ReadFile(f + "/list.out");
+  EXPECT_NE(list.find("\tfc-typed (*)\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("\tfc-float\n"), std::string::npos) << list;
 }
 
 TEST_F(WaylandTest, ShowAndMaximiseAndInfo) {

@@ -83,38 +83,41 @@ View ViewOf(const Json& node, bool hidden) {
   return view;
 }
 
-void Walk(const Json& node, bool hidden, int depth, std::vector<View>& views);
+// A window as the walk meets it, in focus order: its workspace (by the
+// order the walk came to it) and its layer there.
+struct Met {
+  View view;
+  int64_t workspace;
+  int layer;  // 0 fullscreen, 1 floating, 2 tiled
+};
 
-// Sway draws a workspace's fullscreen window over its floating ones, and
-// those over the tiled ones, whatever had the focus last: the walk stands
-// for the stacking order, so they come in that order, each in focus order.
-void WalkWorkspace(const Json& workspace, bool hidden, int depth, std::vector<View>& views) {
-  std::vector<View> floating, tiled;
-  for (const Json* child : InFocusOrder(workspace)) {
-    Walk(*child, hidden, depth + 1, Text(*child, "type") == "floating_con" ? floating : tiled);
-  }
-  floating.insert(floating.end(), tiled.begin(), tiled.end());
-  std::stable_partition(floating.begin(), floating.end(),
-                        [](const View& view) { return view.fullscreen; });
-  views.insert(views.end(), floating.begin(), floating.end());
-}
+struct Walk {
+  std::vector<Met> met;
+  int64_t workspaces = 0;
 
-// A window is a container without children; the scratchpad's workspace
-// holds the hidden ones. The depth is bounded: the tree is outside bytes.
-void Walk(const Json& node, bool hidden, int depth, std::vector<View>& views) {
-  if (depth > 64) return;
-  std::string type = Text(node, "type");
-  if (type == "workspace") {
-    WalkWorkspace(node, hidden || Text(node, "name") == "__i3_scratch", depth, views);
-    return;
+  // A window is a container without children; the scratchpad's workspace
+  // holds the hidden ones. The depth is bounded: the tree is outside bytes.
+  void Node(const Json& node, bool hidden, int depth, int64_t workspace, int layer) {
+    if (depth > 64) return;
+    std::string type = Text(node, "type");
+    bool isWorkspace = type == "workspace";
+    if (isWorkspace) {
+      workspace = ++workspaces;
+      hidden = hidden || Text(node, "name") == "__i3_scratch";
+    }
+    std::vector<const Json*> children = InFocusOrder(node);
+    if ((type == "con" || type == "floating_con") && children.empty()) {
+      View view = ViewOf(node, hidden);
+      view.focusRank = static_cast<int64_t>(met.size());
+      met.push_back({view, workspace, view.fullscreen ? 0 : layer});
+      return;
+    }
+    for (const Json* child : children) {
+      int childLayer = !isWorkspace ? layer : Text(*child, "type") == "floating_con" ? 1 : 2;
+      Node(*child, hidden, depth + 1, workspace, childLayer);
+    }
   }
-  std::vector<const Json*> children = InFocusOrder(node);
-  if ((type == "con" || type == "floating_con") && children.empty()) {
-    views.push_back(ViewOf(node, hidden));
-    return;
-  }
-  for (const Json* child : children) Walk(*child, hidden, depth + 1, views);
-}
+};
 
 bool Request(uint32_t type, const std::string& payload, std::string& reply) {
   if (!Available()) return false;
@@ -142,7 +145,15 @@ bool ParseTree(const char* bytes, size_t size, std::vector<View>& views) {
   views.clear();
   Json tree = json::Parse(bytes, size);
   if (tree.is_discarded() || !tree.is_object()) return false;
-  Walk(tree, false, 0, views);
+  Walk walk;
+  walk.Node(tree, false, 0, 0, 2);
+  // Sway draws a workspace's fullscreen window over its floating ones, and
+  // those over the tiled ones, whatever had the focus last: the list stands
+  // for the stacking order, so they come in that order, each in focus order.
+  std::stable_sort(walk.met.begin(), walk.met.end(), [](const Met& a, const Met& b) {
+    return a.workspace != b.workspace ? a.workspace < b.workspace : a.layer < b.layer;
+  });
+  for (const Met& m : walk.met) views.push_back(m.view);
   return true;
 }
 

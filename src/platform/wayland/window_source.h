@@ -22,6 +22,9 @@ struct View {
   bool hidden = false;  // minimised
   bool fullscreen = false;
   int64_t pid = 0;  // the program's process, for the console; 0 when unknown
+  // Its place in the focus order where that is not the list's (sway's
+  // stacking order); 0 when the list is the focus order.
+  int64_t focusRank = 0;
 };
 
 struct WindowSource {

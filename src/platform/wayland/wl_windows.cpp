@@ -92,17 +92,23 @@ DesktopLimits Limits() {
   return limits;
 }
 
-// The terminal pixnab was started from: the first view, in focus order,
-// whose program started pixnab or one of its ancestors. Without one (or a
+// The terminal pixnab was started from: the view focused last whose
+// program started pixnab or one of its ancestors. Without one (or a
 // source that knows no processes) the program takes the focused view.
 HWND WINAPI GetConsoleWindow(void) {
   std::vector<View> views;
   if (!ReadViews(views)) return nullptr;
   std::vector<pid_t> ancestors = native::Ancestors();
+  const View* console = nullptr;
+  // One terminal program may have many windows (foot's server): the one
+  // focused last is the one typed in.
   for (const View& view : views) {
-    if (native::IsAncestor(ancestors, view.pid)) return HandleOf(view.id);
+    if (native::IsAncestor(ancestors, view.pid) &&
+        (console == nullptr || view.focusRank < console->focusRank)) {
+      console = &view;
+    }
   }
-  return nullptr;
+  return console != nullptr ? HandleOf(console->id) : nullptr;
 }
 
 // Views are top-level and owned by none.
