@@ -45,16 +45,26 @@ void Flush() { xcb_flush(DisplayOrExit().connection); }
 
 }  // namespace
 
-bool ReadWmState(xcb_window_t window, uint32_t& state) {
+bool CanAskWmState() { return Alive() && DisplayOrExit().atoms[kWmState] != XCB_ATOM_NONE; }
+
+xcb_get_property_cookie_t AskWmState(xcb_window_t window) {
   xcb_atom_t wmState = DisplayOrExit().atoms[kWmState];
-  if (!Alive() || wmState == XCB_ATOM_NONE) return false;
   // state and icon window, 32 bits each; the state is all pixnab reads.
-  xcb_get_property_reply_t* reply = GetReply(Get(window, wmState, wmState, 2));
+  return Get(window, wmState, wmState, 2);
+}
+
+bool WmStateReply(xcb_get_property_cookie_t cookie, uint32_t& state) {
+  xcb_atom_t wmState = DisplayOrExit().atoms[kWmState];
+  xcb_get_property_reply_t* reply = GetReply(cookie);
   bool ok = reply != nullptr && reply->type == wmState && reply->format == 32 &&
             xcb_get_property_value_length(reply) >= 4;
   if (ok) state = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
   free(reply);
   return ok;
+}
+
+bool ReadWmState(xcb_window_t window, uint32_t& state) {
+  return CanAskWmState() && WmStateReply(AskWmState(window), state);
 }
 
 std::vector<xcb_atom_t> ReadNetWmState(xcb_window_t window) {

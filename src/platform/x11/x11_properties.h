@@ -14,6 +14,12 @@ namespace x11 {
 
 // ICCCM WM_STATE's state field (XCB_ICCCM_WM_STATE_...).
 bool ReadWmState(xcb_window_t window, uint32_t& state);
+// The same read in two halves, for many windows in one round trip: whether
+// it can be asked at all (a live server that has the atom), the request,
+// and its answer.
+bool CanAskWmState();
+xcb_get_property_cookie_t AskWmState(xcb_window_t window);
+bool WmStateReply(xcb_get_property_cookie_t cookie, uint32_t& state);
 // _NET_WM_STATE: the window's state atoms (empty when it has none).
 std::vector<xcb_atom_t> ReadNetWmState(xcb_window_t window);
 // _NET_CLIENT_LIST_STACKING, bottom first.

@@ -39,16 +39,12 @@ constexpr int64_t kMaxCoordinate = 32767;
 
 xcb_ewmh_connection_t& Ewmh() { return DisplayOrExit().ewmh; }
 
-bool HasWmState(xcb_window_t window) {
-  uint32_t state;
-  return ReadWmState(window, state);
-}
-
-std::vector<xcb_window_t> Children(xcb_window_t window, xcb_window_t* parent = nullptr) {
+// A QueryTree's answer: the children, bottom first, and the parent.
+std::vector<xcb_window_t> ChildrenReply(xcb_query_tree_cookie_t cookie,
+                                        xcb_window_t* parent = nullptr) {
   std::vector<xcb_window_t> children;
-  if (!Alive()) return children;
-  xcb_query_tree_reply_t* reply = xcb_query_tree_reply(
-      DisplayOrExit().connection, xcb_query_tree(DisplayOrExit().connection, window), nullptr);
+  xcb_query_tree_reply_t* reply =
+      xcb_query_tree_reply(DisplayOrExit().connection, cookie, nullptr);
   if (reply == nullptr) return children;
   xcb_window_t* list = xcb_query_tree_children(reply);
   children.assign(list, list + xcb_query_tree_children_length(reply));
@@ -57,23 +53,60 @@ std::vector<xcb_window_t> Children(xcb_window_t window, xcb_window_t* parent = n
   return children;
 }
 
-// The client window a child of the root stands for: itself when it carries
-// WM_STATE or nothing below it does (no window manager), else the first
-// window below it that does (a frame).
-xcb_window_t ClientOf(xcb_window_t top) {
-  if (HasWmState(top)) return top;
-  std::vector<xcb_window_t> level = Children(top);
-  for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+std::vector<xcb_window_t> Children(xcb_window_t window, xcb_window_t* parent = nullptr) {
+  if (!Alive()) return {};
+  return ChildrenReply(xcb_query_tree(DisplayOrExit().connection, window), parent);
+}
+
+// The client window each child of the root stands for: itself when it
+// carries WM_STATE or nothing below it does (no window manager), else the
+// first window below it that does (a frame), three levels down at most.
+// All of them are asked a level at a time: each window's WM_STATE and
+// children in one round trip for the level, instead of two round trips a
+// window. The top itself is the first level.
+struct ClientSearch {
+  xcb_window_t top = XCB_WINDOW_NONE, client = XCB_WINDOW_NONE;
+  std::vector<xcb_window_t> level;
+};
+
+void SearchLevel(std::vector<ClientSearch>& searches) {
+  xcb_connection_t* c = DisplayOrExit().connection;
+  std::vector<xcb_get_property_cookie_t> states;
+  std::vector<xcb_query_tree_cookie_t> trees;
+  for (const ClientSearch& search : searches) {
+    for (xcb_window_t window : search.level) {
+      states.push_back(AskWmState(window));
+      trees.push_back(xcb_query_tree(c, window));
+    }
+  }
+  size_t n = 0;
+  for (ClientSearch& search : searches) {
     std::vector<xcb_window_t> next;
-    for (xcb_window_t window : level) {
-      if (HasWmState(window)) return window;
-      std::vector<xcb_window_t> below = Children(window);
+    for (xcb_window_t window : search.level) {
+      uint32_t state;
+      bool found = WmStateReply(states[n], state);
+      std::vector<xcb_window_t> below = ChildrenReply(trees[n++]);
+      if (found && search.client == XCB_WINDOW_NONE) search.client = window;
       next.insert(next.end(), below.begin(), below.end());
     }
-    level.swap(next);
+    if (search.client != XCB_WINDOW_NONE) next.clear();
+    search.level.swap(next);
   }
-  return top;
 }
+
+std::vector<xcb_window_t> ClientsOf(const std::vector<xcb_window_t>& tops) {
+  if (!CanAskWmState()) return tops;
+  std::vector<ClientSearch> searches;
+  for (xcb_window_t top : tops) searches.push_back(ClientSearch{top, XCB_WINDOW_NONE, {top}});
+  for (int depth = 0; depth < 4; ++depth) SearchLevel(searches);
+  std::vector<xcb_window_t> clients;
+  for (const ClientSearch& search : searches) {
+    clients.push_back(search.client != XCB_WINDOW_NONE ? search.client : search.top);
+  }
+  return clients;
+}
+
+xcb_window_t ClientOf(xcb_window_t top) { return ClientsOf({top}).front(); }
 
 bool HasNetState(xcb_window_t window, xcb_atom_t state) {
   std::vector<xcb_atom_t> states = ReadNetWmState(window);
@@ -175,9 +208,7 @@ std::vector<xcb_window_t> TopLevelWindows() {
     return ExistingOnly(OnceEach(std::vector<xcb_window_t>(stacking.rbegin(), stacking.rend())));
   }
   std::vector<xcb_window_t> children = Children(DisplayOrExit().root);
-  std::vector<xcb_window_t> windows;
-  for (auto it = children.rbegin(); it != children.rend(); ++it) windows.push_back(ClientOf(*it));
-  return OnceEach(std::move(windows));
+  return OnceEach(ClientsOf(std::vector<xcb_window_t>(children.rbegin(), children.rend())));
 }
 
 bool Exists(xcb_window_t window, xcb_get_window_attributes_reply_t* out) {
