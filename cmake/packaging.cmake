@@ -7,8 +7,8 @@
 #   Linux, the distribution build (PIXNAB_PORTABLE off): bin/pixnab,
 #     share/man/man1/pixnab.1.gz and the machine-readable copyright file;
 #     CPack's DEB generator makes pixnab_<version>-1_<arch>.deb of them, its
-#     Depends generated from the shared libraries pixnab links (and Xlib,
-#     which it loads at run time), and a
+#     Depends generated from the shared libraries pixnab links (and Xlib
+#     and libpng, which it loads at run time), and a
 #     -dbgsym package with the debugging symbols that it strips off.
 #   Linux, the portable build (PIXNAB_PORTABLE on): bin/pixnab,
 #     share/man/man1/pixnab.1, share/doc/pixnab/LICENSE and THIRD-PARTY.md;
@@ -117,9 +117,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Loaded at run time (x11_text: the COMPOUND_TEXT titles), so not among
-  # the libraries dpkg-shlibdeps sees.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6")
+  # Loaded at run time (x11_text: the COMPOUND_TEXT titles; portal_picture:
+  # the portal's PNG), so not among the libraries dpkg-shlibdeps sees.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libpng16-16")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 

@@ -1,5 +1,6 @@
 #include "portal_picture.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -66,21 +67,53 @@ bool PlausibleSize(uint64_t width, uint64_t height, size_t bytes) {
          width * height <= mostPixels;
 }
 
+// The libpng calls the decoding makes, looked up in libpng16.so.16 with
+// the types of its header: only a picture from the portal needs them, so
+// the library comes with the first one.
+#define PIXNAB_PNG_CALLS(X) \
+  X(png_image_begin_read_from_memory) X(png_image_finish_read) X(png_image_free)
+
+struct Png {
+#define PIXNAB_PNG_SLOT(name) decltype(&::name) name = nullptr;
+  PIXNAB_PNG_CALLS(PIXNAB_PNG_SLOT)
+#undef PIXNAB_PNG_SLOT
+};
+
+bool Load(Png& calls) {
+  void* library = dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return false;
+  bool all = true;
+#define PIXNAB_PNG_LOOKUP(name)                                              \
+  calls.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));  \
+  all = all && calls.name != nullptr;
+  PIXNAB_PNG_CALLS(PIXNAB_PNG_LOOKUP)
+#undef PIXNAB_PNG_LOOKUP
+  return all;
+}
+
+const Png* Library() {
+  static Png calls;
+  static bool loaded = Load(calls);
+  return loaded ? &calls : nullptr;
+}
+
 bool DecodePng(const uint8_t* data, size_t size, Picture& picture) {
+  const Png* png = Library();
+  if (png == nullptr) return false;
   png_image image;
   memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_memory(&image, data, size) == 0) return false;
+  if (png->png_image_begin_read_from_memory(&image, data, size) == 0) return false;
   if (!PlausibleSize(image.width, image.height, size)) {
-    png_image_free(&image);
+    png->png_image_free(&image);
     return false;
   }
   image.format = PNG_FORMAT_BGRA;
   picture.width = static_cast<int>(image.width);
   picture.height = static_cast<int>(image.height);
   picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height * 4, 0);
-  if (png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
+  if (png->png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
+    png->png_image_free(&image);
     picture = Picture{};
     return false;
   }
