@@ -29,6 +29,7 @@ class ForeignEnvironment : public testing::Environment {
   void SetUp() override {
     sway_.Start(StateDir() + "/foreign-sway");
     g_sway = &sway_;
+    if (sway_.env().empty()) return;  // no sway: each case says so
     // Two windows alike; a title with a control character in it.
     for (const char* title : {"wl-foot", "twin", "twin", "tab\there"}) {
       sway_.Message({"exec", std::string("foot -T '") + title + "' sleep 100000"});

@@ -34,6 +34,7 @@ class SwayEnvironment : public testing::Environment {
   void SetUp() override {
     sway_.Start(StateDir() + "/sway");
     g_sway = &sway_;
+    if (sway_.env().empty()) return;  // no sway: each case says so
     // Wayland clients (foot, weston-terminal) and X clients (xterm, xlogo);
     // the windows whose pixels are compared show nothing that changes.
     sway_.Message({"exec", "foot -T wl-foot -o colors.background=2060a0 sleep 100000"});
