@@ -1,11 +1,14 @@
 #include "x11_display.h"
 
 #include <signal.h>
+#include <xcb/damage.h>
 #include <xcb/randr.h>
+#include <xcb/shm.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace x11 {
 
@@ -15,6 +18,8 @@ const char* const kAtomNames[kAtomCount] = {"WM_STATE", "COMPOUND_TEXT"};
 
 Display g_display;
 bool g_opened = false;
+// XWAYLAND's presence, asked with the atoms (IsXWayland reads the answer).
+xcb_query_extension_cookie_t g_xwayland = {};
 
 [[noreturn]] void NoDisplay(const char* name) {
   if (name == nullptr || name[0] == '\0') {
@@ -67,6 +72,13 @@ void Open() {
   if (g_display.screen == nullptr) NoDisplay(name);
   g_display.screenNumber = number;
   g_display.root = g_display.screen->root;
+  // The extensions a run asks about go with the atoms' round trip: MIT-SHM
+  // for the capture, DAMAGE for the wait until a window has painted,
+  // XWAYLAND and RandR for IsXWayland.
+  xcb_prefetch_extension_data(connection, &xcb_shm_id);
+  xcb_prefetch_extension_data(connection, &xcb_damage_id);
+  xcb_prefetch_extension_data(connection, &xcb_randr_id);
+  g_xwayland = xcb_query_extension(connection, sizeof "XWAYLAND" - 1, "XWAYLAND");
   // Without the atoms nothing can be asked: as a server gone at once.
   if (!InternAtoms(g_display)) g_display.lost = true;
 }
@@ -86,34 +98,37 @@ bool Alive() {
 
 namespace {
 
-bool HasExtension(const char* name) {
-  xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-      DisplayOrExit().connection,
-      xcb_query_extension(DisplayOrExit().connection, static_cast<uint16_t>(strlen(name)), name), nullptr);
+bool HasXWaylandExtension() {
+  xcb_query_extension_reply_t* reply =
+      xcb_query_extension_reply(DisplayOrExit().connection, g_xwayland, nullptr);
   bool present = reply != nullptr && reply->present;
   free(reply);
   return present;
 }
 
 // XWayland before 23.1 has no extension of its own, but names its RandR
-// outputs XWAYLAND0, XWAYLAND1...
+// outputs XWAYLAND0, XWAYLAND1... The outputs are asked about all at once.
 bool HasXWaylandOutput() {
   xcb_connection_t* c = DisplayOrExit().connection;
-  if (!HasExtension("RANDR")) return false;
+  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+  if (randr == nullptr || !randr->present) return false;
   xcb_randr_get_screen_resources_current_reply_t* resources =
       xcb_randr_get_screen_resources_current_reply(
           c, xcb_randr_get_screen_resources_current(c, DisplayOrExit().root), nullptr);
   if (resources == nullptr) return false;
-  bool found = false;
   const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources);
   int count = xcb_randr_get_screen_resources_current_outputs_length(resources);
-  for (int i = 0; i < count && !found; ++i) {
-    xcb_randr_get_output_info_reply_t* info = xcb_randr_get_output_info_reply(
-        c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp), nullptr);
+  std::vector<xcb_randr_get_output_info_cookie_t> cookies;
+  for (int i = 0; i < count; ++i) {
+    cookies.push_back(xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp));
+  }
+  bool found = false;
+  for (xcb_randr_get_output_info_cookie_t cookie : cookies) {
+    xcb_randr_get_output_info_reply_t* info = xcb_randr_get_output_info_reply(c, cookie, nullptr);
     if (info == nullptr) continue;
     const char* name = reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info));
     int length = xcb_randr_get_output_info_name_length(info);
-    found = length >= 8 && memcmp(name, "XWAYLAND", 8) == 0;
+    found = found || (length >= 8 && memcmp(name, "XWAYLAND", 8) == 0);
     free(info);
   }
   free(resources);
@@ -124,7 +139,7 @@ bool HasXWaylandOutput() {
 
 bool IsXWayland() {
   static int known = -1;
-  if (known < 0) known = Alive() && (HasExtension("XWAYLAND") || HasXWaylandOutput()) ? 1 : 0;
+  if (known < 0) known = Alive() && (HasXWaylandExtension() || HasXWaylandOutput()) ? 1 : 0;
   return known == 1;
 }
 
