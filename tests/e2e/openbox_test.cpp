@@ -44,8 +44,11 @@ TEST_F(OpenboxNotepadUnderRegedit, ACoveredWindowIsRaisedAndCapturedWithItsOwnPi
     ASSERT_TRUE(PlaceWindow(regedit_.Id()));
     std::string name = "covered" + std::to_string(i);
     std::string target = i % 2 == 0 ? std::to_string(notepad_.Id()) : "untitled - notepad";
-    EXPECT_EQ(RunPixnab({"-o", name, target}).text, "");
-    EXPECT_LE(Differs(name, reference_), kOwnPixels) << name << " by " << target;
+    RunResult run = RunPixnab({"-o", name, target});
+    EXPECT_EQ(run.text, "");
+    // A picture not written says why on standard error.
+    EXPECT_LE(Differs(name, reference_), kOwnPixels)
+        << name << " by " << target << ": " << run.errors;
   }
   ProbeResult probe = Probe();
   EXPECT_EQ(probe.foreground, notepad_.Id());
@@ -57,8 +60,9 @@ TEST_F(OpenboxNotepadUnderRegedit, AMinimisedWindowIsCapturedAfterItsRestore) {
     ASSERT_TRUE(PlaceWindow(regedit_.Id()));
     ASSERT_TRUE(PlaceWindow(notepad_.Id(), {"minimize"}));
     std::string name = "restored" + std::to_string(i);
-    EXPECT_EQ(RunPixnab({"-o", name, std::to_string(notepad_.Id())}).text, "");
-    EXPECT_LE(Differs(name, reference_), kOwnPixels) << name;
+    RunResult run = RunPixnab({"-o", name, std::to_string(notepad_.Id())});
+    EXPECT_EQ(run.text, "");
+    EXPECT_LE(Differs(name, reference_), kOwnPixels) << name << ": " << run.errors;
   }
 }
 
