@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "../native/library_calls.h"
+
 namespace wayland::portal {
 
 namespace {
@@ -74,21 +76,12 @@ bool PlausibleSize(uint64_t width, uint64_t height, size_t bytes) {
   X(png_image_begin_read_from_memory) X(png_image_finish_read) X(png_image_free)
 
 struct Png {
-#define PIXNAB_PNG_SLOT(name) decltype(&::name) name = nullptr;
-  PIXNAB_PNG_CALLS(PIXNAB_PNG_SLOT)
-#undef PIXNAB_PNG_SLOT
+  PIXNAB_PNG_CALLS(PIXNAB_CALL_SLOT)
 };
 
 bool Load(Png& calls) {
   void* library = dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return false;
-  bool all = true;
-#define PIXNAB_PNG_LOOKUP(name)                                              \
-  calls.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));  \
-  all = all && calls.name != nullptr;
-  PIXNAB_PNG_CALLS(PIXNAB_PNG_LOOKUP)
-#undef PIXNAB_PNG_LOOKUP
-  return all;
+  return library != nullptr PIXNAB_PNG_CALLS(PIXNAB_CALL_LOOKUP);
 }
 
 const Png* Library() {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "../native/library_calls.h"
+
 namespace wayland::portal {
 
 namespace {
@@ -27,21 +29,12 @@ constexpr const char* kInterface = "org.freedesktop.portal.Screenshot";
   X(sd_bus_wait) X(sd_bus_call_method_async) X(sd_bus_flush)
 
 struct SdBus {
-#define PIXNAB_SD_BUS_SLOT(name) decltype(&::name) name = nullptr;
-  PIXNAB_SD_BUS_CALLS(PIXNAB_SD_BUS_SLOT)
-#undef PIXNAB_SD_BUS_SLOT
+  PIXNAB_SD_BUS_CALLS(PIXNAB_CALL_SLOT)
 };
 
 bool Load(SdBus& calls) {
   void* library = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return false;
-  bool all = true;
-#define PIXNAB_SD_BUS_LOOKUP(name)                                            \
-  calls.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));    \
-  all = all && calls.name != nullptr;
-  PIXNAB_SD_BUS_CALLS(PIXNAB_SD_BUS_LOOKUP)
-#undef PIXNAB_SD_BUS_LOOKUP
-  return all;
+  return library != nullptr PIXNAB_SD_BUS_CALLS(PIXNAB_CALL_LOOKUP);
 }
 
 // The library and the bus, for the run.

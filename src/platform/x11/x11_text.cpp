@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "../native/library_calls.h"
 #include "text/title_text.h"
 #include "x11_display.h"
 
@@ -44,22 +45,13 @@ std::string Latin1ToUtf8(const std::string& text) {
   X(Xutf8TextPropertyToTextList) X(XFreeStringList)
 
 struct Xlib {
-#define PIXNAB_XLIB_SLOT(name) decltype(&::name) name = nullptr;
-  PIXNAB_XLIB_CALLS(PIXNAB_XLIB_SLOT)
-#undef PIXNAB_XLIB_SLOT
+  PIXNAB_XLIB_CALLS(PIXNAB_CALL_SLOT)
   ::Display* display = nullptr;
 };
 
 bool Load(Xlib& calls) {
   void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return false;
-  bool all = true;
-#define PIXNAB_XLIB_LOOKUP(name)                                            \
-  calls.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));  \
-  all = all && calls.name != nullptr;
-  PIXNAB_XLIB_CALLS(PIXNAB_XLIB_LOOKUP)
-#undef PIXNAB_XLIB_LOOKUP
-  return all;
+  return library != nullptr PIXNAB_XLIB_CALLS(PIXNAB_CALL_LOOKUP);
 }
 
 // Xlib's handlers for a broken connection and for errors: the run goes on,
