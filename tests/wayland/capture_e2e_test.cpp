@@ -300,9 +300,10 @@ TEST(Capture, OnlyTheFailedOutputFallsBack) {
 
 // A window's own picture (a window of ext-foreign-toplevel-list, 120 x 80
 // in the tests' compositor) is all there, also where it is larger than the
-// desktop; where the compositor fails its frame, stops its session, or
-// gives a frame of another size than it said before, no file is written
-// and standard error says so, and the screen's pixels do not stand in.
+// desktop; where the compositor fails its frame, stops its session, gives
+// a frame of another size than it said before, or the window closes once
+// its size is known, no file is written and standard error says so, and
+// the screen's pixels do not stand in.
 TEST(Capture, WindowsOwnPictures) {
   const std::string none = "pixnab: the compositor gave no picture\n";
   Picture window;
@@ -322,6 +323,7 @@ TEST(Capture, WindowsOwnPictures) {
       {"--output=640,480,0,0", "--fail=ext:window second", "Error 3 ...", none, false},
       {"--output=640,480,0,0", "--fail=ext-stopped", "Error 3 ...", none, false},
       {"--output=640,480,0,0", "--fail=ext-resize", "Error 3 ...", none, false},
+      {"--output=640,480,0,0", "--fail=ext-closing", "Error 3 ...", none, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.output) + " " + c.fail);

@@ -23,8 +23,7 @@ struct Toplevel : toplevel::Naming {
 
 ext_foreign_toplevel_list_v1* g_list = nullptr;
 // In the compositor's order; closed ones stay, so that their IDs are not
-// given to another window in this run; owned here, since a closed one has
-// no proxy left to hold it.
+// given to another window in this run; owned here, not by their proxies.
 std::vector<std::unique_ptr<Toplevel>> g_toplevels;
 bool g_named = false;  // the first toplevels have their IDs
 
@@ -38,11 +37,10 @@ void NameAll() {
 
 Toplevel& Of(void* data) { return *static_cast<Toplevel*>(data); }
 
-void HandleClosed(void* data, ext_foreign_toplevel_handle_v1* handle) {
-  Of(data).closed = true;
-  ext_foreign_toplevel_handle_v1_destroy(handle);
-  Of(data).handle = nullptr;
-}
+// The proxy stays for the run: a capture that was about to take the
+// window still holds the handle, and the compositor answers it with no
+// picture rather than the connection's end.
+void HandleClosed(void* data, ext_foreign_toplevel_handle_v1*) { Of(data).closed = true; }
 
 // The ID is made at the first done and stays.
 void HandleDone(void* data, ext_foreign_toplevel_handle_v1*) {

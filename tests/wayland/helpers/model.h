@@ -25,7 +25,8 @@ namespace model {
 //       session stops; its buffer's size is 2^30 + 1 pixels wide);
 //       ext:output N, ext:window TITLE: that source's frames only;
 //       ext-resize: each session of a window says it is 10 pixels wider;
-//       ext-first: the first ext frame only
+//       ext-first: the first ext frame only; ext-closing: a window closes
+//       once a session on it has said its size
 //   --unplug=N  the last output goes once N output buffers are filled
 // `valid` is false for one of them that can't be read.
 bool ReadOption(const std::string& arg, bool& valid);
@@ -40,5 +41,8 @@ void Note(const std::string& line);
 // (toplevel_compositor.cpp).
 bool WindowPicture(wl_resource* handle, int32_t& width, int32_t& height, int& index,
                    std::string& title);
+// Closes the window of the handle: the list says so, and it has no picture
+// any more (toplevel_compositor.cpp).
+void CloseWindow(wl_resource* handle);
 
 }  // namespace model

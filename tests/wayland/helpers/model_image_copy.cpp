@@ -161,6 +161,7 @@ void CreateSession(wl_client* client, wl_resource* manager, uint32_t id, wl_reso
       resource, huge ? 0x40000001u : static_cast<uint32_t>(session->source.width),
       static_cast<uint32_t>(session->source.height));
   ext_image_copy_capture_session_v1_send_done(resource);
+  if (of->window != nullptr && Fails("ext-closing")) CloseWindow(of->window);
 }
 
 void CursorSession(wl_client*, wl_resource* manager, uint32_t, wl_resource*, wl_resource*) {

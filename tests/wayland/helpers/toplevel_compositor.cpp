@@ -258,6 +258,13 @@ bool WindowPicture(wl_resource* handle, int32_t& width, int32_t& height, int& in
   return true;
 }
 
+void CloseWindow(wl_resource* handle) {
+  Toplevel& toplevel = Of(handle);
+  if (toplevel.closes) return;
+  toplevel.closes = true;
+  ext_foreign_toplevel_handle_v1_send_closed(handle);
+}
+
 }  // namespace model
 
 int main(int argc, char** argv) {
