@@ -12,6 +12,15 @@ namespace wayland {
 
 namespace {
 
+// XRGB and ARGB hold a pixel's bytes as the bitmap does (blue, green, red,
+// x); XBGR and ABGR have red and blue the other way.
+bool BitmapOrder(uint32_t format) {
+  return format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888;
+}
+bool RedFirst(uint32_t format) {
+  return format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
+}
+
 // Where the point (x, y) of the upright picture, W x H, lies in a frame
 // that the transform made of it.
 void Untransform(int32_t transform, int64_t x, int64_t y, int64_t w, int64_t h, int64_t& fx,
@@ -30,7 +39,7 @@ void Untransform(int32_t transform, int64_t x, int64_t y, int64_t w, int64_t h, 
 bool PlaceRows(const Frame& frame, const Placement& at, uint8_t* target, size_t stride) {
   int64_t bw = at.frameBox.right - at.frameBox.left, bh = at.frameBox.bottom - at.frameBox.top;
   if (frame.transform != WL_OUTPUT_TRANSFORM_NORMAL || frame.width != bw || frame.height != bh ||
-      (frame.format != WL_SHM_FORMAT_XRGB8888 && frame.format != WL_SHM_FORMAT_ARGB8888)) {
+      !BitmapOrder(frame.format)) {
     return false;
   }
   size_t bytes = static_cast<size_t>(at.copy.right - at.copy.left) * 4;
@@ -62,7 +71,7 @@ bool PlaceUnscaled(const Frame& frame, const Placement& at, uint8_t* target, siz
   if (w != at.frameBox.right - at.frameBox.left || h != at.frameBox.bottom - at.frameBox.top) {
     return false;
   }
-  bool swap = frame.format == WL_SHM_FORMAT_XBGR8888 || frame.format == WL_SHM_FORMAT_ABGR8888;
+  bool swap = RedFirst(frame.format);
   int blue = swap ? 2 : 0, red = 2 - blue;
   int64_t x0 = at.copy.left - at.frameBox.left;
   for (int32_t y = at.copy.top; y < at.copy.bottom; ++y) {
@@ -88,10 +97,7 @@ bool SameBox(const Box& a, const Box& b) {
 
 }  // namespace
 
-bool SupportedFormat(uint32_t format) {
-  return format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888 ||
-         format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
-}
+bool SupportedFormat(uint32_t format) { return BitmapOrder(format) || RedFirst(format); }
 
 namespace {
 
@@ -155,7 +161,7 @@ void Place(const Frame& frame, const Placement& at, uint8_t* target, size_t stri
   bool turned = (frame.transform & 1) != 0;
   int64_t w = turned ? frame.height : frame.width, h = turned ? frame.width : frame.height;
   int64_t bw = at.frameBox.right - at.frameBox.left, bh = at.frameBox.bottom - at.frameBox.top;
-  bool swap = frame.format == WL_SHM_FORMAT_XBGR8888 || frame.format == WL_SHM_FORMAT_ABGR8888;
+  bool swap = RedFirst(frame.format);
   for (int32_t y = at.copy.top; y < at.copy.bottom; ++y) {
     uint8_t* out = target + static_cast<size_t>(y - at.top) * stride +
                    static_cast<size_t>(at.copy.left - at.left) * 4;
@@ -174,7 +180,7 @@ void Place(const Frame& frame, const Placement& at, uint8_t* target, size_t stri
 bool FrameIsTarget(const Frame& frame, const Placement& at, size_t stride) {
   int64_t width = at.copy.right - at.copy.left, height = at.copy.bottom - at.copy.top;
   return frame.transform == WL_OUTPUT_TRANSFORM_NORMAL && !frame.yInvert &&
-         (frame.format == WL_SHM_FORMAT_XRGB8888 || frame.format == WL_SHM_FORMAT_ARGB8888) &&
+         BitmapOrder(frame.format) &&
          SameBox(at.frameBox, at.copy) && at.left == at.copy.left && at.top == at.copy.top &&
          frame.width == width && frame.height == height && frame.stride == stride &&
          stride == static_cast<size_t>(width) * 4;
