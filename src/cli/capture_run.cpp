@@ -133,6 +133,12 @@ bool TakePicture(RunSettings& settings, Cycles& cycles) {
     if (lost) PrintNotice(Notice::kLostDisplay, cycles.display);
     return false;
   }
+  // A window may lose its own picture during a timer run (a twin of it
+  // opened): that picture is left out rather than made of something else.
+  if (settings.intervalMs != 0 && !IsDesktop(settings.targetWindow) &&
+      !FaceLimits(kNeedsWindowPicture, settings.targetWindow)) {
+    return true;
+  }
   NoticeActivation(settings.targetWindow, activation);
   // The window's invisible resize borders show what lies behind it: they
   // stay in the picture, its size and its coordinates, but black.
@@ -176,7 +182,7 @@ void CaptureRun(char** argv, RunSettings& settings) {
   if (!SettleOutputName(settings) || !ResolveTarget(argv, settings)) return;
   // A picture the desktop would give as black is not taken at all.
   unsigned needs = IsDesktop(settings.targetWindow) ? kNeedsDesktop : kNeedsWindowPicture;
-  if (!FaceLimits(kNeedsScreen | needs)) return;
+  if (!FaceLimits(kNeedsScreen | needs, settings.targetWindow)) return;
   // Where no window can be brought up, the window is taken as it is: the
   // maximise asked for is said to be impossible.
   if (settings.maximize && !IsDesktop(settings.targetWindow)) FaceLimits(kNeedsFront);

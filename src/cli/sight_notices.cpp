@@ -25,8 +25,8 @@ constexpr Limit kLimits[] = {
 
 }  // namespace
 
-bool FaceLimits(unsigned needs) {
-  DesktopLimits limits = DesktopSight();
+bool FaceLimits(unsigned needs, HWND window) {
+  DesktopLimits limits = DesktopSight(window);
   bool possible = true;
   for (const Limit& limit : kLimits) {
     if (!(limits.*limit.hides) || (needs & (limit.stops | limit.informs)) == 0) continue;

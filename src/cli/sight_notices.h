@@ -3,6 +3,8 @@
 // where the limit would only give a black picture.
 #pragma once
 
+#include "platform/platform.h"
+
 enum Needs : unsigned {
   kNeedsScreen = 1,    // any picture
   kNeedsDesktop = 2,   // a picture of the desktop
@@ -13,7 +15,7 @@ enum Needs : unsigned {
   kNeedsFront = 64,    // a window brought to the front
 };
 
-// Tells each limit that stands in the way of `needs`; false when a picture
-// can't be taken (no screen, or the desktop through XWayland), so that no
-// file is written.
-bool FaceLimits(unsigned needs);
+// Tells each limit that stands in the way of `needs` (of a capture of
+// `window`, where one is given); false when a picture can't be taken (no
+// screen, or the desktop through XWayland), so that no file is written.
+bool FaceLimits(unsigned needs, HWND window = nullptr);

@@ -5,12 +5,14 @@
 // black picture or an empty list.
 #pragma once
 
+#include "platform.h"
+
 struct DesktopLimits {
   bool xwaylandOnly = false;   // X11 through XWayland: X programs only, no desktop
   bool noCapture = false;      // no way to read the screen's pixels
   bool noWindowList = false;   // nothing about other windows
   bool noRectangles = false;   // windows, but not where they are
-  bool noWindowPictures = false;  // nor their own pictures: no window can be captured
+  bool noWindowPictures = false;  // nor own pictures: no window (or not this one) can be captured
   bool noActivation = false;   // windows, but no way to bring one to the front
   bool screenRefused = false;  // the screenshot portal gave no picture for the last capture
   bool noPicture = false;      // the compositor gave no picture for the last capture
@@ -19,8 +21,10 @@ struct DesktopLimits {
   bool GaveNoPicture() const { return screenRefused || noPicture; }
 };
 
+// With `window`, the limits for a capture of that window: a desktop may
+// give some windows' own pictures and not others'.
 #ifdef _WIN32
-inline DesktopLimits GetDesktopLimits() { return {}; }
+inline DesktopLimits GetDesktopLimits(HWND = nullptr) { return {}; }
 #else
-DesktopLimits GetDesktopLimits();
+DesktopLimits GetDesktopLimits(HWND window = nullptr);
 #endif

@@ -1,3 +1,3 @@
 #include "sight.h"
 
-DesktopLimits DesktopSight() { return GetDesktopLimits(); }
+DesktopLimits DesktopSight(HWND window) { return GetDesktopLimits(window); }

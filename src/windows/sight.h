@@ -4,4 +4,5 @@
 
 #include "platform/desktop_limits.h"
 
-DesktopLimits DesktopSight();
+// With `window`, for a capture of that window.
+DesktopLimits DesktopSight(HWND window = nullptr);

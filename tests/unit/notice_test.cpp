@@ -238,6 +238,54 @@ TEST_F(NoticeTest, WhatTheDesktopHidesIsSaidAndGivesNoBlackPicture) {
   }
 }
 
+// Where the desktop gives some windows' own pictures and not others' (a
+// window with no single twin on a second list), one without is neither
+// brought up nor captured, with the line about places; in a timer run a
+// window that loses its picture for a while misses those pictures only.
+TEST_F(NoticeTest, AWindowWithoutItsOwnPictureIsNeitherBroughtUpNorCaptured) {
+  const std::string noPlaces =
+      "pixnab: this compositor tells programs nothing about where windows are\n";
+  DesktopLimits pictured, unpictured;
+  pictured.noRectangles = true;
+  unpictured.noRectangles = unpictured.noWindowPictures = true;
+  struct Case {
+    std::vector<std::string> args;
+    int losesAt, regainsAt;  // the pauses where the editor loses and regains its picture
+    int pauses;
+    std::string errors;
+    std::vector<std::string> files;
+    bool broughtUp;
+  } cases[] = {
+      {{"editor"}, 0, 0, 0, noPlaces, {}, false},
+      {{"notes"}, 0, 0, 0, "", {"screen.bmp"}, true},
+      {{"editor", "-t", "1"}, 0, 0, 0, noPlaces, {}, false},
+      // The first cycle pauses three times (the closing pause, a poll for
+      // the front, the timer's), each later one twice.
+      {{"notes", "-t", "1"}, 0, 0, 8, "", {"screen_0001.bmp", "screen_0002.bmp", "screen_0003.bmp"},
+       true},
+      {{"notes", "-t", "1"}, 6, 8, 10, noPlaces,
+       {"screen_0001.bmp", "screen_0002.bmp", "screen_0004.bmp"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.args.front() << " " << c.args.size() << " " << c.losesAt);
+    fake::Reset();
+    HWND editor = EditorBehindConsole();
+    HWND notes = fake::AddWindow("Notes").Rect(50, 50, 250, 150);
+    for (const std::string& file : test::ListFolder()) remove(file.c_str());
+    fake::SetDesktopLimits(pictured);
+    fake::SetWindowLimits(editor, unpictured);
+    fake::OnCall("Sleep", [&](int call) {
+      if (call == c.losesAt) fake::SetWindowLimits(notes, unpictured);
+      if (call == c.regainsAt) fake::SetWindowLimits(notes, pictured);
+    });
+    WholeRun run = RunWhole(c.args, c.pauses);
+    fake::OnCall("Sleep", nullptr);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.files, c.files);
+    EXPECT_EQ(fake::CallCount("SetForegroundWindow") != 0, c.broughtUp);
+  }
+}
+
 // Where the desktop does not tell where windows are, -i reports no
 // made-up place for a window, named by title or by ID; the desktop's own
 // place it still reports.

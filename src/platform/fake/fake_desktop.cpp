@@ -174,6 +174,7 @@ void SetClock(uint32_t milliseconds) { S().clock = milliseconds; }
 void SetCodePage(UINT codePage) { S().codePage = codePage; }
 
 void SetDesktopLimits(const DesktopLimits& limits) { S().limits = limits; }
+void SetWindowLimits(HWND window, const DesktopLimits& limits) { S().windowLimits[window] = limits; }
 
 void SetConsoleCodePage(UINT codePage) { S().consoleCodePage = codePage; }
 

@@ -222,6 +222,9 @@ void SetScreenMayLag(bool mayLag);
 // What the desktop hides from programs (GetDesktopLimits), as a Wayland
 // compositor or XWayland does; nothing unless set.
 void SetDesktopLimits(const DesktopLimits& limits);
+// What it hides for a capture of this window (GetDesktopLimits(window)),
+// where that differs: a compositor that gives some windows' own pictures.
+void SetWindowLimits(HWND window, const DesktopLimits& limits);
 // Screen pixels in 0xRRGGBB, in screen coordinates; writes outside the
 // display are ignored. What a capture reads back is DisplayColor(rgb).
 void PaintPixel(int x, int y, uint32_t rgb);

@@ -175,6 +175,10 @@ uint32_t UnpaintedColor() { return DisplayColor(detail::kPoison); }
 
 }  // namespace fake
 
-DesktopLimits GetDesktopLimits() { return fake::detail::S().limits; }
+DesktopLimits GetDesktopLimits(HWND window) {
+  const fake::detail::State& state = fake::detail::S();
+  auto own = state.windowLimits.find(window);
+  return window != nullptr && own != state.windowLimits.end() ? own->second : state.limits;
+}
 
 bool ScreenMayLag() { return fake::detail::S().screenMayLag; }

@@ -111,6 +111,7 @@ struct State {
   std::vector<uint32_t> screen;
   bool screenMayLag = true;  // see SetScreenMayLag
   DesktopLimits limits;  // what the desktop hides from programs
+  std::map<HWND, DesktopLimits> windowLimits;  // for a capture of that window
 
   // GDI objects; the stock bitmap lives in `bitmaps` too.
   std::map<intptr_t, DeviceContext> dcs;

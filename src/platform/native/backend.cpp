@@ -25,7 +25,7 @@ const DesktopBackend& ChosenBackend() {
   return *chosen;
 }
 
-DesktopLimits GetDesktopLimits() { return B().Limits(); }
+DesktopLimits GetDesktopLimits(HWND window) { return B().Limits(window); }
 
 // The Win32 names, each forwarded to the chosen backend. A forward whose
 // signature strayed from win32_api.h would leave the real one undefined and

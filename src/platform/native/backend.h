@@ -14,7 +14,7 @@ struct DesktopBackend {
 #define PIXNAB_BACKEND_SLOT(type, name, parameters) type(WINAPI* name) parameters;
   PIXNAB_WIN32_DESKTOP_CALLS(PIXNAB_BACKEND_SLOT)
 #undef PIXNAB_BACKEND_SLOT
-  DesktopLimits (*Limits)();
+  DesktopLimits (*Limits)(HWND window);
 };
 
 // Declares the desktop calls in a backend's namespace.
@@ -22,13 +22,13 @@ struct DesktopBackend {
 
 namespace x11 {
 PIXNAB_WIN32_DESKTOP_CALLS(PIXNAB_DECLARE_DESKTOP_CALL)
-DesktopLimits Limits();
+DesktopLimits Limits(HWND window);
 extern const DesktopBackend kBackend;
 }  // namespace x11
 
 namespace wayland {
 PIXNAB_WIN32_DESKTOP_CALLS(PIXNAB_DECLARE_DESKTOP_CALL)
-DesktopLimits Limits();
+DesktopLimits Limits(HWND window);
 extern const DesktopBackend kBackend;
 // True when WAYLAND_DISPLAY names a compositor that answers; the connection
 // stays open for the run.

@@ -71,23 +71,27 @@ bool PictureRect(const View& view, RECT& rect) {
   return true;
 }
 
-bool PicturesWindows() {
+// Whether the compositor gives windows' own pictures, with `window` that
+// one's: a window without its handle (wlr's without a twin on the ext
+// list) has none.
+bool PicturesWindows(HWND window) {
   const WindowSource* source = Windows();
-  return source != nullptr && source->toplevel != nullptr && CanCaptureWindows();
+  if (source == nullptr || source->toplevel == nullptr || !CanCaptureWindows()) return false;
+  return window == nullptr || IsDesktopHandle(window) || source->toplevel(IdOf(window)) != nullptr;
 }
 
 }  // namespace
 
 bool Connect() { return Open(); }
 
-DesktopLimits Limits() {
+DesktopLimits Limits(HWND window) {
   DesktopLimits limits;
   limits.noCapture = !CanReadScreen();
   limits.screenRefused = ScreenRefused();
   limits.noPicture = CompositorGaveNone();
   limits.noWindowList = Windows() == nullptr;
   limits.noRectangles = Windows() != nullptr && !Windows()->placed;
-  limits.noWindowPictures = limits.noRectangles && !PicturesWindows();
+  limits.noWindowPictures = limits.noRectangles && !PicturesWindows(window);
   limits.noActivation = Windows() != nullptr && Windows()->focus == nullptr;
   return limits;
 }

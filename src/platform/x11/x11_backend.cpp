@@ -4,7 +4,8 @@
 
 namespace x11 {
 
-DesktopLimits Limits() {
+// The same for every window: an X program sees every X window's pixels.
+DesktopLimits Limits(HWND /*window*/) {
   DesktopLimits limits;
   limits.xwaylandOnly = IsXWayland();
   return limits;
