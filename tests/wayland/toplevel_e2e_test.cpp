@@ -186,6 +186,18 @@ TEST(ListedToplevels, WhatTheListCantDoIsSaidAndNothingIsMadeUp) {
   }
 }
 
+// What the tests' compositor shows of window `index` (its place on the
+// command line) from (left, top) to (right, bottom).
+Picture WindowArea(int index, int left, int top, int right, int bottom) {
+  Picture expected;
+  expected.width = right - left;
+  expected.height = bottom - top;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) expected.pixels.push_back(model::WindowPixel(index, x, y));
+  }
+  return expected;
+}
+
 // Where the compositor gives a window's own picture (ext-image-copy-capture
 // with its window sources), a window of the list is captured from it at
 // by title and by ID, an area of it too, without asking for it to come up
@@ -201,15 +213,7 @@ TEST(ListedToplevels, AWindowIsCapturedFromItsOwnPicture) {
     otherId = IdOfTitle(ListLines(model.Pixnab({"-l"}).out), "other");
   }
   ASSERT_NE(otherId, "");
-  auto picture = [](int index, int left, int top, int right, int bottom) {
-    Picture expected;
-    expected.width = right - left;
-    expected.height = bottom - top;
-    for (int y = top; y < bottom; ++y) {
-      for (int x = left; x < right; ++x) expected.pixels.push_back(model::WindowPixel(index, x, y));
-    }
-    return expected;
-  };
+  auto picture = WindowArea;
   struct Case {
     std::vector<std::string> args;
     std::string errors;
@@ -248,6 +252,77 @@ TEST(ListedToplevels, WlrServesWhereBothAreOffered) {
   RunResult run = model.Pixnab({"-s", "plain"});
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(model.Requests(), std::vector<std::string>{"activate plain"});
+}
+
+// Where the compositor offers both lists and window pictures (labwc), wlr
+// serves and brings the window up, and the picture is the window's own,
+// through its twin on the ext list: the one alike in app_id and title. A
+// window that has no single twin there (twins, one missing from the ext
+// list, one whose title there is another) is not captured, with the line
+// of a compositor that tells no places, and is not brought up. A minimised
+// window is restored through wlr first.
+TEST(ListedToplevels, BesideWlrAWindowIsCapturedThroughItsTwin) {
+  const std::vector<std::string> arguments = {
+      "--toplevels=wlr,ext", "--output=640,480,0,0", "--offer=ext-image-copy,ext-toplevel-source",
+      "foot|terminal|a",     "foot|plain|",          "foot|other|",
+      "foot|twin|",          "foot|twin|",           "foot|lone|w",
+      "foot|renamed|r",      "foot|mini|m"};
+  std::vector<std::pair<std::string, std::string>> lines;
+  {
+    Model model(arguments);
+    ASSERT_TRUE(model.Ready());
+    lines = ListLines(model.Pixnab({"-l"}).out);
+  }
+  ASSERT_EQ(lines.size(), 8u);
+  // wlr's IDs, made from app_id and title, below the ext list's.
+  const std::string plainId = IdOfTitle(lines, "plain"), twinId = IdOfTitle(lines, "twin");
+  EXPECT_LT(std::stoll(plainId), 1000000 + (int64_t{1} << 30));
+  // The window's picture size is asked before it is brought up and again
+  // for the capture.
+  auto pictured = [](const std::string& title, std::vector<std::string> bringUp) {
+    const std::string session = "ext session window " + title;
+    bringUp.insert(bringUp.begin(), session);
+    bringUp.push_back(session);
+    bringUp.push_back("ext capture window " + title + " damage 0,0 120x80");
+    return bringUp;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string errors;
+    Picture expected;  // none: no file
+    std::vector<std::string> requests;
+  } cases[] = {
+      {{"plain"}, "", WindowArea(1, 0, 0, 120, 80), pictured("plain", {"activate plain"})},
+      {{plainId}, "", WindowArea(1, 0, 0, 120, 80), pictured("plain", {"activate plain"})},
+      {{"other", "10", "20", "50", "40"}, "", WindowArea(2, 10, 20, 50, 40),
+       pictured("other", {"activate other"})},
+      {{"-m", "plain"}, "", WindowArea(1, 0, 0, 120, 80),
+       pictured("plain", {"activate plain", "set_maximized plain"})},
+      // A minimised window tells no picture size until it is restored.
+      {{"mini"}, "", WindowArea(7, 0, 0, 120, 80),
+       {"unset_minimized mini", "activate mini", "ext session window mini",
+        "ext capture window mini damage 0,0 120x80"}},
+      {{twinId}, kNoPlaces, {}, {}},
+      {{"lone"}, kNoPlaces, {}, {}},
+      {{"renamed"}, kNoPlaces, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    Model model(arguments);
+    ASSERT_TRUE(model.Ready());
+    std::vector<std::string> args = {"-o", "w.bmp"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult run = model.Pixnab(args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(model.Requests(), c.requests);
+    Picture got;
+    EXPECT_EQ(ReadBmp(model.Path("w.bmp"), got), c.expected.width != 0);
+    EXPECT_EQ(got.width, c.expected.width);
+    EXPECT_EQ(got.height, c.expected.height);
+    EXPECT_TRUE(got.pixels == c.expected.pixels);
+  }
 }
 
 }  // namespace

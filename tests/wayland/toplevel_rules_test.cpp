@@ -99,4 +99,39 @@ TEST(ListedIds, AnIdTakenGivesTheNextWithinTheRange) {
   EXPECT_EQ(second.id, ListedIdOf("two", "", ""));
 }
 
+// Where a compositor offers both lists, a window of wlr's is pictured
+// through its twin on the ext list: the one alike in app_id and title, and
+// only where that names one window on each list.
+TEST(ToplevelTwins, OnlyAWindowAloneOnEachListHasItsTwin) {
+  const std::vector<Naming> served = {
+      {"foot", "alpha", 10}, {"foot", "twin", 11}, {"foot", "twin", 12},
+      {"xterm", "alpha", 13}, {"foot", "lone", 14}, {"foot", "renamed", 15},
+      {"foot", "beta", 16}};
+  const std::vector<Naming> listed = {
+      {"xterm", "alpha", 23, "x"}, {"foot", "alpha", 20, "a"}, {"foot", "twin", 21, "t1"},
+      {"foot", "twin", 22, "t2"},  {"foot", "renamed now", 25, "r"}, {"foot", "beta", 26, "b1"},
+      {"foot", "beta", 27, "b2"}};
+  struct Case {
+    int64_t id;
+    int64_t twin;
+    const char* why;
+  } cases[] = {
+      {10, 20, "alike in app_id and title"},
+      {13, 23, "the same title, another app_id"},
+      {11, 0, "twins on both lists"},
+      {12, 0, "twins on both lists"},
+      {14, 0, "not on the ext list"},
+      {15, 0, "another title on the ext list"},
+      {16, 0, "twins on the ext list only"},
+      {99, 0, "no such window"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TwinOf(c.id, served, listed), c.twin) << c.why;
+  }
+  // Twins on wlr's list only: the one on the ext list may be either.
+  const std::vector<Naming> twins = {{"foot", "alpha", 10}, {"foot", "alpha", 11}};
+  EXPECT_EQ(TwinOf(10, twins, listed), 0);
+  EXPECT_EQ(TwinOf(10, served, {}), 0);
+}
+
 }  // namespace

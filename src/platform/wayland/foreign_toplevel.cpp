@@ -120,6 +120,7 @@ View ViewOf(const Toplevel& toplevel) {
   View view;
   view.id = toplevel.id;
   view.title = toplevel.title;
+  view.appId = toplevel.appId;
   // A minimised window is still one of the desktop's, as on Windows.
   view.visible = true;
   view.focused = (toplevel.states & toplevel::kActivated) != 0;

@@ -99,6 +99,7 @@ bool Read(std::vector<View>& views) {
     View view;
     view.id = toplevel->id;
     view.title = toplevel->title;
+    view.appId = toplevel->appId;
     view.visible = true;
     views.push_back(view);
   }

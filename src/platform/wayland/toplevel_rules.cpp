@@ -51,6 +51,18 @@ void NameIn(std::vector<Naming*>& toplevels, const Range& range, IdOf idOf) {
   }
 }
 
+// The one toplevel alike to `toplevel` in app_id and title; null where
+// there are none or several.
+const Naming* OnlyAlike(const Naming& toplevel, const std::vector<Naming>& toplevels) {
+  const Naming* alike = nullptr;
+  for (const Naming& other : toplevels) {
+    if (other.appId != toplevel.appId || other.title != toplevel.title) continue;
+    if (alike != nullptr) return nullptr;
+    alike = &other;
+  }
+  return alike;
+}
+
 }  // namespace
 
 unsigned ParseStates(const void* data, size_t size) {
@@ -82,6 +94,16 @@ void Name(std::vector<Naming*>& toplevels) {
 void NameListed(std::vector<Naming*>& toplevels) {
   NameIn(toplevels, kListed,
          [](const Naming& n) { return ListedIdOf(n.identifier, n.appId, n.title); });
+}
+
+int64_t TwinOf(int64_t id, const std::vector<Naming>& served, const std::vector<Naming>& listed) {
+  const Naming* window = nullptr;
+  for (const Naming& toplevel : served) {
+    if (toplevel.id == id) window = &toplevel;
+  }
+  if (window == nullptr || OnlyAlike(*window, served) != window) return 0;
+  const Naming* twin = OnlyAlike(*window, listed);
+  return twin != nullptr ? twin->id : 0;
 }
 
 }  // namespace toplevel

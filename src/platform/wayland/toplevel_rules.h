@@ -64,5 +64,12 @@ void Name(std::vector<Naming*>& toplevels);
 // The same for the ext list's toplevels, with ListedIdOf in its range.
 void NameListed(std::vector<Naming*>& toplevels);
 
+// The ID on the ext list (`listed`) of the window that is `id` on wlr's
+// (`served`), where a compositor offers both. The two protocols share no
+// key: the twin is the one alike in app_id and title, and only where each
+// list holds exactly one such. Twins, and a window missing from either
+// list or told there under another title, have none: 0.
+int64_t TwinOf(int64_t id, const std::vector<Naming>& served, const std::vector<Naming>& listed);
+
 }  // namespace toplevel
 }  // namespace wayland

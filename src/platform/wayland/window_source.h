@@ -2,7 +2,8 @@
 // a program nothing about other programs' windows, so each source is a
 // compositor's own channel or a protocol only some compositors offer. The
 // sources are tried in the order of window_source.cpp; the first one that
-// is present serves the whole run.
+// is present serves the whole run. One that tells no places, serving
+// beside ext-foreign-toplevel-list, hands out its windows' handles there.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace wayland {
 struct View {
   int64_t id = 0;  // the source's own ID; the window handle is built from it
   std::string title;
+  std::string appId;  // where the source tells it
   int32_t x = 0, y = 0, width = 0, height = 0;
   bool visible = false;
   bool focused = false;
@@ -42,7 +44,8 @@ struct WindowSource {
   bool placed;
   // The window's handle of ext-foreign-toplevel-list, through which the
   // compositor may give the window's own picture; null where the source
-  // has none (the member too).
+  // has none (the member too), or where the window has no single twin on
+  // that list.
   ext_foreign_toplevel_handle_v1* (*toplevel)(int64_t id);
 };
 

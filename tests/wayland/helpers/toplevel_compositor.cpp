@@ -14,7 +14,9 @@
 //   SOCKET is made in XDG_RUNTIME_DIR. TOPLEVEL is app_id|title|flags, the
 //   flags any of: a active, m minimised, M maximised, s stubborn (ignores
 //   activation), h hostile (its state array also holds an unknown state and
-//   three stray bytes), c closed (closed as soon as it is announced); and
+//   three stray bytes), c closed (closed as soon as it is announced), w on
+//   wlr's list only (not on the ext list), r renamed on the ext list only
+//   (" again" after its title there, a change that reached one list); and
 //   after one more | its ext identifier (else "toplevel-N", N its place on
 //   the command line). --toplevels names the protocols offered (wlr); the
 //   ext list's windows have pictures of 120 x 80 (model::WindowPicture).
@@ -36,6 +38,7 @@ struct Toplevel {
   std::string appId, title, identifier;
   bool active = false, minimized = false, maximized = false, fullscreen = false;
   bool stubborn = false, hostile = false, closes = false;
+  bool wlrOnly = false, renamedOnExt = false;
   std::vector<wl_resource*> handles;
   bool pending = false;  // a state to send when idle
 };
@@ -182,12 +185,14 @@ void BindList(wl_client* client, void*, uint32_t version, uint32_t id) {
   wl_resource_set_implementation(list, &kList, nullptr, nullptr);
   for (auto it = g_toplevels.rbegin(); it != g_toplevels.rend(); ++it) {
     Toplevel& toplevel = **it;
+    if (toplevel.wlrOnly) continue;
     wl_resource* handle =
         wl_resource_create(client, &ext_foreign_toplevel_handle_v1_interface, version, 0);
     wl_resource_set_implementation(handle, &kListed, &toplevel, nullptr);
     ext_foreign_toplevel_list_v1_send_toplevel(list, handle);
     ext_foreign_toplevel_handle_v1_send_identifier(handle, toplevel.identifier.c_str());
-    ext_foreign_toplevel_handle_v1_send_title(handle, toplevel.title.c_str());
+    const std::string title = toplevel.renamedOnExt ? toplevel.title + " again" : toplevel.title;
+    ext_foreign_toplevel_handle_v1_send_title(handle, title.c_str());
     ext_foreign_toplevel_handle_v1_send_app_id(handle, toplevel.appId.c_str());
     ext_foreign_toplevel_handle_v1_send_done(handle);
     if (toplevel.closes) ext_foreign_toplevel_handle_v1_send_closed(handle);
@@ -219,6 +224,8 @@ bool ReadToplevel(const std::string& text, int place, Toplevel& toplevel) {
   toplevel.maximized = flags.find('M') != std::string::npos;
   toplevel.stubborn = flags.find('s') != std::string::npos;
   toplevel.hostile = flags.find('h') != std::string::npos;
+  toplevel.wlrOnly = flags.find('w') != std::string::npos;
+  toplevel.renamedOnExt = flags.find('r') != std::string::npos;
   return true;
 }
 
