@@ -12,6 +12,7 @@
 #include "text/ascii.h"
 #include "windows/dwm.h"
 #include "windows/pause.h"
+#include "windows/sight.h"
 #include "windows/window_lookup.h"
 
 namespace {
@@ -118,6 +119,20 @@ void CaptureAndSave(const RECT& rect, const HiddenBorders* borders, bool brought
   PrintWriteFailure(settings.outputName, failure);
 }
 
+// A window may lose its own picture during a timer run (a twin of it
+// opened): that picture is left out rather than made of something else.
+bool StillPictured(const RunSettings& settings) {
+  return settings.intervalMs == 0 || IsDesktop(settings.targetWindow) ||
+         FaceLimits(kNeedsWindowPicture, settings.targetWindow);
+}
+
+// What bringing the target up came to, where the picture shows it: a
+// window's own picture shows the window whatever covers it.
+void TellActivation(HWND target, ActivationResult activation) {
+  if (activation == ActivationResult::kNotInFront && DesktopSight(target).ownPicture) return;
+  NoticeActivation(target, activation);
+}
+
 // One picture; false when the target has gone away.
 bool TakePicture(RunSettings& settings, Cycles& cycles) {
   if (settings.intervalMs != 0) NumberName(settings, cycles.numberPosition);
@@ -133,13 +148,8 @@ bool TakePicture(RunSettings& settings, Cycles& cycles) {
     if (lost) PrintNotice(Notice::kLostDisplay, cycles.display);
     return false;
   }
-  // A window may lose its own picture during a timer run (a twin of it
-  // opened): that picture is left out rather than made of something else.
-  if (settings.intervalMs != 0 && !IsDesktop(settings.targetWindow) &&
-      !FaceLimits(kNeedsWindowPicture, settings.targetWindow)) {
-    return true;
-  }
-  NoticeActivation(settings.targetWindow, activation);
+  if (!StillPictured(settings)) return true;
+  TellActivation(settings.targetWindow, activation);
   // The window's invisible resize borders show what lies behind it: they
   // stay in the picture, its size and its coordinates, but black.
   HiddenBorders borders = {rect, rect};

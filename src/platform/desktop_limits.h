@@ -16,6 +16,9 @@ struct DesktopLimits {
   bool noActivation = false;   // windows, but no way to bring one to the front
   bool screenRefused = false;  // the screenshot portal gave no picture for the last capture
   bool noPicture = false;      // the compositor gave no picture for the last capture
+  // For a capture of one window: its picture is its own, which no other
+  // window covers, so whether it came to the front does not show in it.
+  bool ownPicture = false;
 
   // A capture that got no picture would give a black one.
   bool GaveNoPicture() const { return screenRefused || noPicture; }

@@ -286,6 +286,39 @@ TEST_F(NoticeTest, AWindowWithoutItsOwnPictureIsNeitherBroughtUpNorCaptured) {
   }
 }
 
+// A window captured from its own picture that stays behind shows itself
+// all the same: the line that the picture shows what covers it would be
+// false there. Shown with -s, it did not come to the front all the same.
+TEST_F(NoticeTest, AWindowsOwnPictureShowsItWhereItStaysBehind) {
+  const std::string behind =
+      "pixnab: 'Report - Editor' did not come to the front; the picture shows what covers it\n";
+  DesktopLimits own, screen;
+  own.noRectangles = own.ownPicture = true;
+  struct Case {
+    std::vector<std::string> args;
+    DesktopLimits limits;
+    std::string errors;
+    std::vector<std::string> files;
+  } cases[] = {
+      {{"editor"}, own, "", {"screen.bmp"}},
+      {{"editor", "-t", "1"}, own, "", {}},
+      {{"-s", "editor"}, own, behind, {}},
+      {{"editor"}, screen, behind, {"screen.bmp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.args.front() << " " << c.args.size() << " "
+                                    << c.limits.ownPicture);
+    fake::Reset();
+    HWND editor = EditorBehindConsole();
+    fake::WindowBuilder(editor).Activates(fake::Activation::kRefused);
+    for (const std::string& file : test::ListFolder()) remove(file.c_str());
+    fake::SetWindowLimits(editor, c.limits);
+    WholeRun run = RunWhole(c.args, c.args.size() == 3 ? 400 : 0);
+    EXPECT_EQ(run.errors, c.errors);
+    if (c.args.size() != 3) { EXPECT_EQ(run.files, c.files); }
+  }
+}
+
 // Where the desktop does not tell where windows are, -i reports no
 // made-up place for a window, named by title or by ID; the desktop's own
 // place it still reports.

@@ -260,20 +260,21 @@ TEST(ListedToplevels, WlrServesWhereBothAreOffered) {
 // window that has no single twin there (twins, one missing from the ext
 // list, one whose title there is another) is not captured, with the line
 // of a compositor that tells no places, and is not brought up. A minimised
-// window is restored through wlr first.
+// window is restored through wlr first; one that stays behind is captured
+// without the line that the picture shows what covers it.
 TEST(ListedToplevels, BesideWlrAWindowIsCapturedThroughItsTwin) {
   const std::vector<std::string> arguments = {
       "--toplevels=wlr,ext", "--output=640,480,0,0", "--offer=ext-image-copy,ext-toplevel-source",
       "foot|terminal|a",     "foot|plain|",          "foot|other|",
       "foot|twin|",          "foot|twin|",           "foot|lone|w",
-      "foot|renamed|r",      "foot|mini|m"};
+      "foot|renamed|r",      "foot|mini|m",          "foot|stubborn|s"};
   std::vector<std::pair<std::string, std::string>> lines;
   {
     Model model(arguments);
     ASSERT_TRUE(model.Ready());
     lines = ListLines(model.Pixnab({"-l"}).out);
   }
-  ASSERT_EQ(lines.size(), 8u);
+  ASSERT_EQ(lines.size(), 9u);
   // wlr's IDs, made from app_id and title, below the ext list's.
   const std::string plainId = IdOfTitle(lines, "plain"), twinId = IdOfTitle(lines, "twin");
   EXPECT_LT(std::stoll(plainId), 1000000 + (int64_t{1} << 30));
@@ -302,6 +303,8 @@ TEST(ListedToplevels, BesideWlrAWindowIsCapturedThroughItsTwin) {
       {{"mini"}, "", WindowArea(7, 0, 0, 120, 80),
        {"unset_minimized mini", "activate mini", "ext session window mini",
         "ext capture window mini damage 0,0 120x80"}},
+      // One that stays behind shows itself in its own picture all the same.
+      {{"stubborn"}, "", WindowArea(8, 0, 0, 120, 80), pictured("stubborn", {"activate stubborn"})},
       {{twinId}, kNoPlaces, {}, {}},
       {{"lone"}, kNoPlaces, {}, {}},
       {{"renamed"}, kNoPlaces, {}, {}},

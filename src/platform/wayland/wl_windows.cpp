@@ -93,6 +93,8 @@ DesktopLimits Limits(HWND window) {
   limits.noRectangles = Windows() != nullptr && !Windows()->placed;
   limits.noWindowPictures = limits.noRectangles && !PicturesWindows(window);
   limits.noActivation = Windows() != nullptr && Windows()->focus == nullptr;
+  limits.ownPicture = window != nullptr && !IsDesktopHandle(window) && limits.noRectangles &&
+                      !limits.noWindowPictures;
   return limits;
 }
 
