@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const wayland::View& view : views) {
     if (view.id <= 0 || view.id > 0x3FFFFFFF) __builtin_trap();  // 1000000 + ID must be an ID
-    if (view.hidden && view.visible) __builtin_trap();
     // Every window listed is the one its ID finds, and no other is.
     std::string address = wayland::hyprland::ParseAddressOf(bytes, size, view.id);
     if (wayland::hyprland::IdOfAddress(address) != view.id) __builtin_trap();

@@ -11,8 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!wayland::sway::ParseTree(reinterpret_cast<const char*>(data), size, views)) {
     if (!views.empty()) __builtin_trap();  // no tree, no windows
   }
+  // Every window of the tree is one of the desktop's, also one behind a tab,
+  // on another workspace or in the scratchpad (hidden: minimised).
   for (const wayland::sway::View& view : views) {
-    if (view.hidden && view.visible) __builtin_trap();
+    if (!view.visible) __builtin_trap();
   }
   return 0;
 }
