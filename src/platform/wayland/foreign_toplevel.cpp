@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
-#include "toplevel_rules.h"
+#include "toplevel_handles.h"
 #include "wl_client.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
@@ -15,40 +14,19 @@ namespace foreign {
 
 namespace {
 
-struct Toplevel : toplevel::Naming {
+struct Toplevel : toplevel::Handled {
   zwlr_foreign_toplevel_handle_v1* handle = nullptr;
-  // What the events since the last done said; done makes it current.
-  std::string nextTitle, nextAppId;
   unsigned nextStates = 0;
   unsigned states = 0;
-  bool described = false;  // a done has come
-  bool closed = false;
   uint64_t activatedAt = 0;  // when this run last saw it become active
 };
 
 zwlr_foreign_toplevel_manager_v1* g_manager = nullptr;
 wl_seat* g_seat = nullptr;
-// In the compositor's order; closed ones stay, so that their IDs are not
-// given to another window in this run; owned here, since a closed one has
-// no proxy left to hold it.
-std::vector<std::unique_ptr<Toplevel>> g_toplevels;
-bool g_named = false;  // the first toplevels have their IDs
+// Owned here, since a closed one has no proxy left to hold it.
+toplevel::Toplevels<Toplevel> g_toplevels{toplevel::Name};
 uint64_t g_activations = 0;
 
-void NameAll() {
-  std::vector<toplevel::Naming*> named;
-  for (const auto& toplevel : g_toplevels) {
-    if (toplevel->described) named.push_back(toplevel.get());
-  }
-  toplevel::Name(named);
-}
-
-void HandleTitle(void* data, zwlr_foreign_toplevel_handle_v1*, const char* title) {
-  static_cast<Toplevel*>(data)->nextTitle = title != nullptr ? title : "";
-}
-void HandleAppId(void* data, zwlr_foreign_toplevel_handle_v1*, const char* appId) {
-  static_cast<Toplevel*>(data)->nextAppId = appId != nullptr ? appId : "";
-}
 void HandleOutput(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {}
 void HandleState(void* data, zwlr_foreign_toplevel_handle_v1*, wl_array* state) {
   static_cast<Toplevel*>(data)->nextStates =
@@ -59,12 +37,8 @@ void HandleDone(void* data, zwlr_foreign_toplevel_handle_v1*) {
   Toplevel* toplevel = static_cast<Toplevel*>(data);
   bool activated = (toplevel->nextStates & ~toplevel->states & toplevel::kActivated) != 0;
   if (activated) toplevel->activatedAt = ++g_activations;
-  // The ID was made from the title it had when first seen, and stays.
-  toplevel->title = toplevel->nextTitle;
-  toplevel->appId = toplevel->nextAppId;
   toplevel->states = toplevel->nextStates;
-  toplevel->described = true;
-  if (g_named) NameAll();
+  g_toplevels.Describe(*toplevel);
 }
 
 void HandleClosed(void* data, zwlr_foreign_toplevel_handle_v1* handle) {
@@ -75,15 +49,20 @@ void HandleClosed(void* data, zwlr_foreign_toplevel_handle_v1* handle) {
 void HandleParent(void*, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1*) {}
 
 const zwlr_foreign_toplevel_handle_v1_listener kHandleListener = {
-    HandleTitle, HandleAppId, HandleOutput, HandleOutput, HandleState,
-    HandleDone,  HandleClosed, HandleParent};
+    toplevel::HandleTitle<Toplevel>,
+    toplevel::HandleAppId<Toplevel>,
+    HandleOutput,
+    HandleOutput,
+    HandleState,
+    HandleDone,
+    HandleClosed,
+    HandleParent};
 
 void ManagerToplevel(void*, zwlr_foreign_toplevel_manager_v1*,
                      zwlr_foreign_toplevel_handle_v1* handle) {
-  Toplevel* toplevel = new Toplevel;
+  Toplevel* toplevel = g_toplevels.Add();
   toplevel->handle = handle;
   zwlr_foreign_toplevel_handle_v1_add_listener(handle, &kHandleListener, toplevel);
-  g_toplevels.emplace_back(toplevel);
 }
 void ManagerFinished(void*, zwlr_foreign_toplevel_manager_v1*) { g_manager = nullptr; }
 
@@ -104,17 +83,11 @@ bool Present() {
   zwlr_foreign_toplevel_manager_v1_add_listener(g_manager, &kManagerListener, nullptr);
   g_seat = Bind<wl_seat>(wl_seat_interface, 1);
   if (!Roundtrip()) return false;
-  g_named = true;
-  NameAll();
+  g_toplevels.NameFirst();
   return true;
 }
 
-Toplevel* Find(int64_t id) {
-  for (const auto& toplevel : g_toplevels) {
-    if (toplevel->id == id && !toplevel->closed) return toplevel.get();
-  }
-  return nullptr;
-}
+Toplevel* Find(int64_t id) { return g_toplevels.Open(id); }
 
 View ViewOf(const Toplevel& toplevel) {
   View view;
@@ -134,10 +107,7 @@ View ViewOf(const Toplevel& toplevel) {
 bool Read(std::vector<View>& views) {
   views.clear();
   if (!Roundtrip()) return false;
-  std::vector<const Toplevel*> open;
-  for (const auto& toplevel : g_toplevels) {
-    if (!toplevel->closed && toplevel->described) open.push_back(toplevel.get());
-  }
+  std::vector<const Toplevel*> open = g_toplevels.Listed();
   std::stable_sort(open.begin(), open.end(), [](const Toplevel* a, const Toplevel* b) {
     bool aActive = (a->states & toplevel::kActivated) != 0;
     bool bActive = (b->states & toplevel::kActivated) != 0;

@@ -2,10 +2,8 @@
 
 #include <wayland-client.h>
 
-#include <memory>
-
 #include "ext-foreign-toplevel-list-v1-client-protocol.h"
-#include "toplevel_rules.h"
+#include "toplevel_handles.h"
 #include "wl_client.h"
 
 namespace wayland {
@@ -13,27 +11,13 @@ namespace toplevel_list {
 
 namespace {
 
-struct Toplevel : toplevel::Naming {
+struct Toplevel : toplevel::Handled {
   ext_foreign_toplevel_handle_v1* handle = nullptr;
-  // What the events since the last done said; done makes it current.
-  std::string nextTitle, nextAppId;
-  bool described = false;  // a done has come
-  bool closed = false;
 };
 
 ext_foreign_toplevel_list_v1* g_list = nullptr;
-// In the compositor's order; closed ones stay, so that their IDs are not
-// given to another window in this run; owned here, not by their proxies.
-std::vector<std::unique_ptr<Toplevel>> g_toplevels;
-bool g_named = false;  // the first toplevels have their IDs
-
-void NameAll() {
-  std::vector<toplevel::Naming*> named;
-  for (const auto& toplevel : g_toplevels) {
-    if (toplevel->described) named.push_back(toplevel.get());
-  }
-  toplevel::NameListed(named);
-}
+// Closed ones keep their handles: owned here, not by their proxies.
+toplevel::Toplevels<Toplevel> g_toplevels{toplevel::NameListed};
 
 Toplevel& Of(void* data) { return *static_cast<Toplevel*>(data); }
 
@@ -42,20 +26,8 @@ Toplevel& Of(void* data) { return *static_cast<Toplevel*>(data); }
 // picture rather than the connection's end.
 void HandleClosed(void* data, ext_foreign_toplevel_handle_v1*) { Of(data).closed = true; }
 
-// The ID is made at the first done and stays.
-void HandleDone(void* data, ext_foreign_toplevel_handle_v1*) {
-  Of(data).title = Of(data).nextTitle;
-  Of(data).appId = Of(data).nextAppId;
-  Of(data).described = true;
-  if (g_named) NameAll();
-}
+void HandleDone(void* data, ext_foreign_toplevel_handle_v1*) { g_toplevels.Describe(Of(data)); }
 
-void HandleTitle(void* data, ext_foreign_toplevel_handle_v1*, const char* title) {
-  Of(data).nextTitle = title != nullptr ? title : "";
-}
-void HandleAppId(void* data, ext_foreign_toplevel_handle_v1*, const char* appId) {
-  Of(data).nextAppId = appId != nullptr ? appId : "";
-}
 // Sent once, when the handle is made: a later one would be the
 // compositor's fault, and the ID given stays.
 void HandleIdentifier(void* data, ext_foreign_toplevel_handle_v1*, const char* identifier) {
@@ -63,13 +35,13 @@ void HandleIdentifier(void* data, ext_foreign_toplevel_handle_v1*, const char* i
 }
 
 const ext_foreign_toplevel_handle_v1_listener kHandleListener = {
-    HandleClosed, HandleDone, HandleTitle, HandleAppId, HandleIdentifier};
+    HandleClosed, HandleDone, toplevel::HandleTitle<Toplevel>, toplevel::HandleAppId<Toplevel>,
+    HandleIdentifier};
 
 void ListToplevel(void*, ext_foreign_toplevel_list_v1*, ext_foreign_toplevel_handle_v1* handle) {
-  Toplevel* toplevel = new Toplevel;
+  Toplevel* toplevel = g_toplevels.Add();
   toplevel->handle = handle;
   ext_foreign_toplevel_handle_v1_add_listener(handle, &kHandleListener, toplevel);
-  g_toplevels.emplace_back(toplevel);
 }
 void ListFinished(void*, ext_foreign_toplevel_list_v1*) { g_list = nullptr; }
 
@@ -84,8 +56,7 @@ bool Present() {
   if (g_list == nullptr) return false;
   ext_foreign_toplevel_list_v1_add_listener(g_list, &kListListener, nullptr);
   if (!Roundtrip()) return false;
-  g_named = true;
-  NameAll();
+  g_toplevels.NameFirst();
   return true;
 }
 
@@ -94,8 +65,7 @@ bool Present() {
 bool Read(std::vector<View>& views) {
   views.clear();
   if (!Roundtrip()) return false;
-  for (const auto& toplevel : g_toplevels) {
-    if (toplevel->closed || !toplevel->described) continue;
+  for (const Toplevel* toplevel : g_toplevels.Listed()) {
     View view;
     view.id = toplevel->id;
     view.title = toplevel->title;
@@ -107,10 +77,8 @@ bool Read(std::vector<View>& views) {
 }
 
 ext_foreign_toplevel_handle_v1* Handle(int64_t id) {
-  for (const auto& toplevel : g_toplevels) {
-    if (toplevel->id == id && !toplevel->closed) return toplevel->handle;
-  }
-  return nullptr;
+  Toplevel* toplevel = g_toplevels.Open(id);
+  return toplevel != nullptr ? toplevel->handle : nullptr;
 }
 
 }  // namespace
