@@ -198,6 +198,38 @@ Picture WindowArea(int index, int left, int top, int right, int bottom) {
   return expected;
 }
 
+// pixnab run with `args` after "-o w.bmp" on a compositor of `arguments`:
+// what it printed, what it asked of the compositor and the picture it
+// wrote (none: 0 x 0).
+struct Shot {
+  bool ready = false;  // the compositor started
+  RunResult run;
+  std::vector<std::string> requests;
+  bool written = false;
+  Picture picture;
+};
+
+Shot Shoot(const std::vector<std::string>& arguments, const std::vector<std::string>& args) {
+  Shot shot;
+  Model model(arguments);
+  shot.ready = model.Ready();
+  if (!shot.ready) return shot;
+  std::vector<std::string> all = {"-o", "w.bmp"};
+  all.insert(all.end(), args.begin(), args.end());
+  shot.run = model.Pixnab(all);
+  shot.requests = model.Requests();
+  shot.written = ReadBmp(model.Path("w.bmp"), shot.picture);
+  return shot;
+}
+
+// `expected` 0 x 0: no file.
+void ExpectPicture(const Shot& shot, const Picture& expected) {
+  EXPECT_EQ(shot.written, expected.width != 0);
+  EXPECT_EQ(shot.picture.width, expected.width);
+  EXPECT_EQ(shot.picture.height, expected.height);
+  EXPECT_TRUE(shot.picture.pixels == expected.pixels);
+}
+
 // Where the compositor gives a window's own picture (ext-image-copy-capture
 // with its window sources), a window of the list is captured from it at
 // by title and by ID, an area of it too, without asking for it to come up
@@ -226,18 +258,11 @@ TEST(ListedToplevels, AWindowIsCapturedFromItsOwnPicture) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
-    Model model(arguments);
-    ASSERT_TRUE(model.Ready());
-    std::vector<std::string> args = {"-o", "w.bmp"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    RunResult run = model.Pixnab(args);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.errors, c.errors);
-    Picture got;
-    ASSERT_TRUE(ReadBmp(model.Path("w.bmp"), got));
-    EXPECT_EQ(got.width, c.expected.width);
-    EXPECT_EQ(got.height, c.expected.height);
-    EXPECT_TRUE(got.pixels == c.expected.pixels);
+    Shot shot = Shoot(arguments, c.args);
+    ASSERT_TRUE(shot.ready);
+    EXPECT_EQ(shot.run.exitCode, 0);
+    EXPECT_EQ(shot.run.errors, c.errors);
+    ExpectPicture(shot, c.expected);
   }
 }
 
@@ -311,20 +336,13 @@ TEST(ListedToplevels, BesideWlrAWindowIsCapturedThroughItsTwin) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
-    Model model(arguments);
-    ASSERT_TRUE(model.Ready());
-    std::vector<std::string> args = {"-o", "w.bmp"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    RunResult run = model.Pixnab(args);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.errors, c.errors);
-    EXPECT_EQ(model.Requests(), c.requests);
-    Picture got;
-    EXPECT_EQ(ReadBmp(model.Path("w.bmp"), got), c.expected.width != 0);
-    EXPECT_EQ(got.width, c.expected.width);
-    EXPECT_EQ(got.height, c.expected.height);
-    EXPECT_TRUE(got.pixels == c.expected.pixels);
+    Shot shot = Shoot(arguments, c.args);
+    ASSERT_TRUE(shot.ready);
+    EXPECT_EQ(shot.run.exitCode, 0);
+    EXPECT_EQ(shot.run.out, "");
+    EXPECT_EQ(shot.run.errors, c.errors);
+    EXPECT_EQ(shot.requests, c.requests);
+    ExpectPicture(shot, c.expected);
   }
 }
 
